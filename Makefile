@@ -1,0 +1,33 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+# Both install what is missing (scripts/install-deps.sh), configure and build.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE_DIR := build
+TEST_DIR := build/asan
+
+.PHONY: all deps release run test bench format contact-sheet clean
+
+all: release
+
+deps:
+	@bash scripts/install-deps.sh
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBAROO_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j$(JOBS)
+
+run: release
+	cd $(RELEASE_DIR)/data && ../tumbaroo
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTUMBAROO_SANITIZE=ON -DTUMBAROO_BENCH=OFF
+	cmake --build $(TEST_DIR) -j$(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+bench: release
+	bash scripts/run-benchmarks.sh $(RELEASE_DIR)
+
+format:
+	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

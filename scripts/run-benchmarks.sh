@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark program built in the given build directory, from the data directory.
+set -euo pipefail
+build="${1:-build}"
+cd "$build/data"
+for b in ../bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b"
+done

@@ -1,0 +1,79 @@
+#pragma once
+// Sound: the device, the primary buffer, and secondary buffers of PCM data
+// with frequency, pan and volume control, mixed together by our own mixer.
+#include <cstdint>
+
+#include "platform/Object.h"
+#include "platform/Status.h"
+#include "platform/Window.h"
+
+struct WaveFormat {
+    uint16_t formatTag = 0;  // 1 = PCM
+    uint16_t channels = 0;
+    uint32_t samplesPerSec = 0;
+    uint32_t avgBytesPerSec = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+    uint16_t extraSize = 0;
+};
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+
+constexpr uint32_t SNDBUF_PRIMARYBUFFER = 0x01;
+constexpr uint32_t SNDBUF_CTRLFREQUENCY = 0x20;
+constexpr uint32_t SNDBUF_CTRLPAN = 0x40;
+constexpr uint32_t SNDBUF_CTRLVOLUME = 0x80;
+
+constexpr uint32_t SNDPLAY_LOOPING = 0x1;
+constexpr uint32_t SNDCOOP_NORMAL = 1;
+constexpr uint32_t SNDCOOP_PRIORITY = 2;
+
+constexpr int32_t VOLUME_MAX = 0;       // hundredths of a decibel
+constexpr int32_t VOLUME_MIN = -10000;  // silent
+constexpr int32_t PAN_LEFT = -10000;
+constexpr int32_t PAN_CENTER = 0;
+constexpr int32_t PAN_RIGHT = 10000;
+constexpr uint32_t FREQUENCY_MIN = 100;
+constexpr uint32_t FREQUENCY_MAX = 200000;
+constexpr uint32_t SOUND_BUFFER_MAX_BYTES = 0x0FFFFFFF;  // larger buffers are refused
+
+struct SoundBufferDesc {
+    uint32_t size = 36;
+    uint32_t flags = 0;
+    uint32_t bufferBytes = 0;
+    uint32_t reserved = 0;
+    const WaveFormat* format = nullptr;
+    uint8_t algorithm3d[16] = {};
+};
+
+class SoundBuffer : public PlatformObject {
+public:
+    // The version-8 interface of the same buffer (one more reference).
+    virtual Status QueryBuffer8(SoundBuffer** buffer8) = 0;
+    virtual Status SetFormat(const WaveFormat* format) = 0;  // primary buffer only
+    virtual Status Play(uint32_t reserved, uint32_t priority, uint32_t flags) = 0;
+    virtual Status Stop() = 0;
+    virtual Status SetCurrentPosition(uint32_t bytePosition) = 0;
+    virtual Status SetVolume(int32_t hundredthsDb) = 0;
+    virtual Status SetPan(int32_t pan) = 0;
+    virtual Status SetFrequency(uint32_t samplesPerSec) = 0;
+    virtual Status Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1,
+                        void** region2, uint32_t* bytes2, uint32_t flags) = 0;
+    virtual Status Unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) = 0;
+};
+
+class SoundDevice : public PlatformObject {
+public:
+    virtual Status SetCooperativeLevel(WindowHandle window, uint32_t level) = 0;
+    virtual Status CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer) = 0;
+};
+
+class SoundBackend {
+public:
+    virtual ~SoundBackend() = default;
+    // Fails with a code (ERR_SND_NODRIVER) where no audio device can be opened.
+    virtual Status CreateSoundDevice(SoundDevice** device) = 0;
+};
+void InstallSoundBackend(SoundBackend* backend);
+SoundBackend* InstalledSoundBackend();
+
+Status CreateSoundDevice(const void* deviceGuid, SoundDevice** device);

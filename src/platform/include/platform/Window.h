@@ -1,0 +1,225 @@
+#pragma once
+// The window system: window class and window, the message queue, message
+// boxes and modal dialogs, registry, clock, working directory, and the trace
+// channel. One implementation runs on SDL2, another is the test double.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Status.h"
+
+struct WindowTag;
+using WindowHandle = WindowTag*;  // a window or a dialog; null = none
+struct ModuleTag;
+using ModuleHandle = ModuleTag*;
+struct IconTag;
+using IconHandle = IconTag*;
+struct CursorTag;
+using CursorHandle = CursorTag*;
+struct RegKeyTag;
+using RegKeyHandle = RegKeyTag*;
+
+using WParam = uintptr_t;
+using LParam = intptr_t;
+using LResult = intptr_t;
+using WindowProc = LResult (*)(WindowHandle, uint32_t message, WParam, LParam);
+using DialogProc = intptr_t (*)(WindowHandle dialog, uint32_t message, WParam, LParam);
+
+// Messages.
+constexpr uint32_t WM_NULL = 0x0000;
+constexpr uint32_t WM_DESTROY = 0x0002;
+constexpr uint32_t WM_ACTIVATE = 0x0006;
+constexpr uint32_t WM_PAINT = 0x000F;
+constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_QUIT = 0x0012;
+constexpr uint32_t WM_SETCURSOR = 0x0020;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_CHAR = 0x0102;
+constexpr uint32_t WM_INITDIALOG = 0x0110;
+constexpr uint32_t WM_COMMAND = 0x0111;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t DM_SETDEFID = 0x0401;
+
+// WM_ACTIVATE's wParam.
+constexpr WParam WA_INACTIVE = 0;
+constexpr WParam WA_ACTIVE = 1;
+constexpr WParam WA_CLICKACTIVE = 2;
+
+// Dialog command identifiers (also MessageBox results).
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// MessageBox styles.
+constexpr uint32_t MB_OK = 0x00;
+constexpr uint32_t MB_OKCANCEL = 0x01;
+constexpr uint32_t MB_ICONHAND = 0x10;  // the stop icon
+constexpr uint32_t MB_ICONSTOP = MB_ICONHAND;
+constexpr uint32_t MB_ICONINFORMATION = 0x40;
+
+// ShowWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOW = 5;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_SHOWDEFAULT = 10;
+
+// Window class and window styles.
+constexpr uint32_t CS_CLASSDC = 0x0040;
+constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr uint32_t WS_POPUP = 0x80000000;
+constexpr uint32_t WS_CAPTION = 0x00C00000;
+constexpr uint32_t WS_SYSMENU = 0x00080000;
+constexpr uint32_t DS_MODALFRAME = 0x80;
+
+// PeekMessage.
+constexpr uint32_t PM_NOREMOVE = 0;
+constexpr uint32_t PM_REMOVE = 1;
+
+// Standard resources.
+constexpr int IDC_ARROW = 32512;
+
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct Msg {
+    WindowHandle window = nullptr;
+    uint32_t message = WM_NULL;
+    WParam wParam = 0;
+    LParam lParam = 0;
+    uint32_t time = 0;
+};
+
+struct WindowClassDesc {
+    uint32_t size = 48;
+    uint32_t style = 0;
+    WindowProc proc = nullptr;
+    int32_t classExtra = 0;
+    int32_t windowExtra = 0;
+    ModuleHandle instance = nullptr;
+    IconHandle icon = nullptr;
+    CursorHandle cursor = nullptr;
+    const char* menuName = nullptr;
+    const char* className = nullptr;
+    IconHandle smallIcon = nullptr;
+};
+
+// Modal dialog templates: positions and sizes in dialog units, converted to
+// pixels with the base units of the template's font.
+enum DialogControlKind { DLGCTL_PUSHBUTTON, DLGCTL_DEFPUSHBUTTON, DLGCTL_STATIC, DLGCTL_EDIT,
+                         DLGCTL_GROUPBOX };
+constexpr uint32_t SS_LEFT = 0x0;
+constexpr uint32_t SS_CENTER = 0x1;
+constexpr uint32_t SS_RIGHT = 0x2;
+constexpr uint32_t SS_LEFTNOWORDWRAP = 0xC;
+constexpr uint32_t ES_AUTOHSCROLL = 0x80;
+constexpr uint32_t WS_TABSTOP = 0x00010000;
+constexpr uint32_t WS_BORDER = 0x00800000;
+constexpr int IDC_STATIC = -1;
+
+struct DialogControl {
+    DialogControlKind kind = DLGCTL_STATIC;
+    int id = IDC_STATIC;
+    int x = 0, y = 0, width = 0, height = 0;  // dialog units
+    std::string text;
+    uint32_t style = 0;
+};
+
+struct DialogTemplate {
+    int id = 0;
+    std::string title;
+    int width = 0, height = 0;  // dialog units
+    std::string fontName;
+    int fontPoints = 8;
+    uint32_t style = 0;
+    std::vector<DialogControl> controls;
+};
+
+inline const RegKeyHandle HKEY_LOCAL_MACHINE =
+    reinterpret_cast<RegKeyHandle>(static_cast<uintptr_t>(0x80000002u));
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // Window class, window and cursor/icon.
+    virtual uint16_t RegisterClassEx(const WindowClassDesc& desc) = 0;  // 0 = failed
+    virtual bool UnregisterClass(const char* className, ModuleHandle instance) = 0;
+    virtual WindowHandle CreateWindowEx(uint32_t exStyle, const char* className,
+                                        const char* title, uint32_t style, int x, int y,
+                                        int width, int height, WindowHandle parent,
+                                        ModuleHandle instance) = 0;  // null = failed
+    virtual bool ShowWindow(WindowHandle window, int command) = 0;
+    virtual bool UpdateWindow(WindowHandle window) = 0;
+    virtual bool GetWindowRect(WindowHandle window, Rect* rect) = 0;
+    virtual bool GetClientRect(WindowHandle window, Rect* rect) = 0;
+    virtual bool MoveWindow(WindowHandle window, int x, int y, int width, int height,
+                            bool repaint) = 0;
+    virtual WindowHandle GetDesktopWindow() = 0;
+    // Icon resources are picture files "icon<id>.bmp" in the working directory.
+    virtual IconHandle LoadIcon(ModuleHandle instance, int id) = 0;
+    virtual CursorHandle LoadCursor(ModuleHandle instance, int id) = 0;  // null module = system
+    virtual CursorHandle SetCursor(CursorHandle cursor) = 0;
+
+    // The message queue.
+    virtual bool PeekMessage(Msg* msg, WindowHandle window, uint32_t filterMin,
+                             uint32_t filterMax, uint32_t removeFlags) = 0;
+    virtual int GetMessage(Msg* msg, WindowHandle window, uint32_t filterMin,
+                           uint32_t filterMax) = 0;  // 0 for WM_QUIT, -1 on error
+    virtual bool TranslateMessage(const Msg* msg) = 0;
+    virtual LResult DispatchMessage(const Msg* msg) = 0;
+    virtual void PostQuitMessage(int exitCode) = 0;
+    virtual LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam,
+                                  LParam lParam) = 0;
+    virtual bool ValidateRect(WindowHandle window, const Rect* rect) = 0;
+
+    // Modal boxes and dialogs, drawn inside the game window over its last frame.
+    virtual int MessageBox(WindowHandle owner, const char* text, const char* title,
+                           uint32_t style) = 0;  // the pressed button (IDOK, IDCANCEL)
+    virtual intptr_t DialogBoxParam(ModuleHandle instance, const DialogTemplate& dialog,
+                                    WindowHandle owner, DialogProc proc,
+                                    LParam initParam) = 0;  // 0 = not created
+    virtual bool EndDialog(WindowHandle dialog, intptr_t result) = 0;
+    virtual bool SetDlgItemText(WindowHandle dialog, int id, const char* text) = 0;
+    virtual uint32_t GetDlgItemText(WindowHandle dialog, int id, char* buffer,
+                                    int maxCount) = 0;  // characters copied
+    virtual LResult SendDlgMessage(WindowHandle dialog, uint32_t message, WParam wParam,
+                                   LParam lParam) = 0;  // DM_SETDEFID
+
+    // Registry (read only). Results are system error codes: 0 = success.
+    virtual int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) = 0;
+    virtual int32_t RegQueryValueEx(RegKeyHandle key, const char* valueName, uint8_t* data,
+                                    uint32_t* dataSize) = 0;
+    virtual int32_t RegCloseKey(RegKeyHandle key) = 0;
+
+    // System services.
+    virtual uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) = 0;  // 0 = failed
+    virtual uint32_t TimeBeginPeriod(uint32_t periodMs) = 0;
+    virtual uint32_t TimeEndPeriod(uint32_t periodMs) = 0;
+    virtual uint32_t TimeGetTime() = 0;  // milliseconds, wraps at 2^32
+    virtual void Sleep(uint32_t ms) = 0;
+    virtual uint32_t GetLastError() = 0;
+    virtual ModuleHandle GetModuleHandle(const char* moduleName) = 0;
+    virtual Status CoInitialize() = 0;
+    virtual void CoUninitialize() = 0;
+
+    // The error texts and the trace channel (standard error, one line each).
+    virtual const char* ErrorString(Status code) = 0;
+    virtual const char* ErrorDescription(Status code) = 0;
+    virtual void Trace(const char* file, int line, Status code, const char* text) = 0;
+};
+
+// The installed window system. The program's entry point installs the SDL one,
+// tests install the double.
+WindowSystem& Win();
+void InstallWindowSystem(WindowSystem* system);
