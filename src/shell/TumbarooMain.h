@@ -1,0 +1,43 @@
+#pragma once
+// The program's shell: the entry point with its start-up order, the game
+// window and its window procedure, the DirectX version check, the loading of
+// every resource during the splash, the main loop and the ordered shutdown.
+#include <cstdint>
+
+#include "platform/Window.h"
+
+// The main window: owner of every message box and dialog.
+extern WindowHandle g_hWnd;
+// The program's module, used for the window class and the dialogs.
+extern ModuleHandle g_hInstance;
+// The standard arrow cursor, set on every WM_SETCURSOR.
+extern CursorHandle g_hCursor;
+
+// The entry point: start-up, the main loop, shutdown. Returns the exit code
+// (0, or the quit message's code when the window was closed).
+int WinMain(ModuleHandle hInstance, ModuleHandle hPrevInstance, const char* cmdLine, int showCmd);
+// WinMain with the program's own module and no command line: what the
+// platform's entry point calls once it has installed its services.
+int TumbarooMain();
+
+// The window procedure of the class "Tumbaroo".
+LResult WndProc(WindowHandle hWnd, uint32_t message, WParam wParam, LParam lParam);
+
+// Sizes g_hWnd so that its client area is width x height.
+void SetClientSize(int width, int height);
+// The outer rectangle of g_hWnd that gives a client area of width x height,
+// keeping the window's left and top.
+Rect ClientToWindowRect(int width, int height);
+
+// Reads the installed DirectX version from the registry; a missing key or a
+// version below 8 shows the DirectX message and sets g_quit.
+void CheckDirectXVersion();
+
+// Loads the high-score table, the sounds, the fonts, the background and every
+// game object's pictures, in that order (run while the splash is shown).
+// The width, height and window are not used.
+void LoadGameResources(float width, float height, WindowHandle hWnd);
+
+// Releases the devices in order: graphics device and object, primary sound
+// buffer, COM, text font, mouse, keyboard, input object.
+void Cleanup();
