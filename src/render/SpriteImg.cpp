@@ -1,0 +1,191 @@
+#include "render/SpriteImg.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "render/Scene.h"
+#include "shell/ErrorReport.h"
+
+namespace {
+constexpr const char* kSourceName = "SpriteImg";
+}  // namespace
+
+SpriteImg::~SpriteImg() {
+    if (ownsTexture && texture != nullptr) {
+        texture->Release();
+    }
+    if (vertexBuffer != nullptr) {
+        vertexBuffer->Release();
+    }
+}
+
+Status SpriteImg::LoadWithSize(const std::string& fileName, int32_t newWidth, int32_t newHeight) {
+    // A sprite is loaded once: whatever an earlier load made is not released.
+    texture = nullptr;
+    vertexBuffer = nullptr;
+
+    Status hr = g_pd3dDevice == nullptr
+                    ? ERR_INVALIDCALL
+                    : g_pd3dDevice->CreateVertexBuffer(kSpriteQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
+                                                       POOL_MANAGED, &vertexBuffer);
+    if (Failed(hr)) {
+        vertexBuffer = nullptr;
+        REPORT_ERROR(hr, "CreateVertexBuffer(Sprite)");
+        return hr;
+    }
+    hr = CreateTextureFromFileEx(g_pd3dDevice, fileName.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
+                                 POOL_MANAGED, FILTER_DEFAULT, FILTER_DEFAULT, kColourKeyMagenta,
+                                 nullptr, nullptr, &texture);
+    if (Failed(hr)) {
+        texture = nullptr;
+        REPORT_ERROR(hr, "D3DXCreateTextureFromFileEx(Sprite)");
+        return hr;
+    }
+    width = newWidth;
+    height = newHeight;
+    x = 0.0;
+    y = 0.0;
+    BuildQuad();
+    return S_OK_STATUS;
+}
+
+Status SpriteImg::LoadSized(std::string fileName, int32_t newWidth, int32_t newHeight) {
+    return LoadWithSize(fileName, newWidth, newHeight);
+}
+
+Status SpriteImg::Load(std::string fileName) {
+    ownsTexture = true;
+    // An unreadable file leaves the size at 0 x 0; the texture creation then
+    // fails and reports it.
+    ImageInfo info;
+    GetImageInfoFromFile(fileName.c_str(), &info);
+    return LoadWithSize(fileName, static_cast<int32_t>(info.width),
+                        static_cast<int32_t>(info.height));
+}
+
+Status SpriteImg::LoadExtra(int32_t, int32_t) {
+    ownsTexture = true;
+    return S_OK_STATUS;
+}
+
+Status SpriteImg::LoadPictures() {
+    ownsTexture = true;
+    return S_OK_STATUS;
+}
+
+Status SpriteImg::ResetState() {
+    return S_OK_STATUS;
+}
+
+Status SpriteImg::SetTexture(GfxTexture* newTexture) {
+    texture = newTexture;
+    return S_OK_STATUS;
+}
+
+Status SpriteImg::ReplaceTexture(std::string fileName) {
+    if (texture != nullptr) {
+        texture->Release();
+        texture = nullptr;
+    }
+    Status hr = CreateTextureFromFileEx(g_pd3dDevice, fileName.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
+                                        POOL_MANAGED, FILTER_DEFAULT, FILTER_DEFAULT,
+                                        kColourKeyMagenta, nullptr, nullptr, &texture);
+    if (Failed(hr)) {
+        texture = nullptr;
+        return hr;
+    }
+    return S_OK_STATUS;
+}
+
+Status SpriteImg::Draw() {
+    if (g_pd3dDevice == nullptr) {
+        return S_OK_STATUS;
+    }
+    // Sprites are snapped to whole units toward zero; the stored position
+    // keeps its fraction.
+    Matrix4 world;
+    MatrixTranslation(&world, static_cast<float>(std::trunc(x)), static_cast<float>(std::trunc(y)),
+                      0.0f);
+    Status hr = g_pd3dDevice->SetTransform(TS_WORLD, &world);
+    if (Failed(hr))
+        REPORT_ERROR(hr, "SetTransform(PIC)");
+    hr = g_pd3dDevice->SetTexture(0, texture);
+    if (Failed(hr))
+        REPORT_ERROR(hr, "SetTexture(PIC)");
+    hr = g_pd3dDevice->SetVertexShader(FVF_QUAD);
+    if (Failed(hr))
+        REPORT_ERROR(hr, "SetVertexShader(PIC)");
+    hr = g_pd3dDevice->SetStreamSource(0, vertexBuffer, sizeof(QuadVertex));
+    if (Failed(hr))
+        REPORT_ERROR(hr, "SetStreamSource(PIC)");
+    hr = g_pd3dDevice->DrawPrimitive(PT_TRIANGLEFAN, 0, 2);
+    if (Failed(hr))
+        REPORT_ERROR(hr, "DrawPrimitive(PIC)");
+    return S_OK_STATUS;
+}
+
+void SpriteImg::SetPosition(float newX, float newY) {
+    x = newX;
+    y = newY;
+}
+
+void SpriteImg::SetSize(int32_t newWidth, int32_t newHeight) {
+    width = newWidth;
+    height = newHeight;
+}
+
+Status SpriteImg::BuildQuad() {
+    if (width == 0 || height == 0) {
+        REPORT_ERROR(0, "Width or Height is ZERO!");
+        return kSpriteRefused;
+    }
+    if (vertexBuffer == nullptr) {
+        REPORT_ERROR(ERR_INVALIDCALL, "Vertices->Lock(BACKGROUND)");
+        return ERR_INVALIDCALL;
+    }
+    uint8_t* bytes = nullptr;
+    Status hr = vertexBuffer->Lock(0, kSpriteQuadBytes, &bytes, 0);
+    if (Failed(hr)) {
+        REPORT_ERROR(hr, "Vertices->Lock(BACKGROUND)");
+        return hr;
+    }
+    // Half sizes in single precision: an odd size puts the edges on half units.
+    const float w = static_cast<float>(width) * 0.5f;
+    const float h = static_cast<float>(height) * 0.5f;
+    const QuadVertex quad[4] = {
+        {-w, +h, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f},  // top left
+        {+w, +h, 1.0f, 0xFFFFFFFF, 1.0f, 0.0f},  // top right
+        {+w, -h, 1.0f, 0xFFFFFFFF, 1.0f, 1.0f},  // bottom right
+        {-w, -h, 1.0f, 0xFFFFFFFF, 0.0f, 1.0f},  // bottom left
+    };
+    static_assert(sizeof(quad) == kSpriteQuadBytes);
+    std::memcpy(bytes, quad, sizeof(quad));
+    hr = vertexBuffer->Unlock();
+    if (Failed(hr)) {
+        REPORT_ERROR(hr, "Unlock(BACKGROUND)");
+        return hr;
+    }
+    return S_OK_STATUS;
+}
+
+Status MovingSprite::ResetState() {
+    vx = 0.0;
+    vy = 0.0;
+    ax = 0.0;
+    ay = 0.0;
+    return SpriteImg::ResetState();
+}
+
+Status MovingSprite::BuildQuad() {
+    vx = 0.0;
+    vy = 0.0;
+    ax = 0.0;
+    ay = 0.0;
+    radius = 0.0f;
+    return SpriteImg::BuildQuad();
+}
+
+void MovingSprite::SetVelocity(float newVx, float newVy) {
+    vx = newVx;
+    vy = newVy;
+}
