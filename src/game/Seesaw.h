@@ -45,3 +45,5 @@ void LoadSeesaw();       // before LoadClowns
 void LoadTrampolines();  // after LoadClowns
 void UpdateSeesaw();     // mouse motion, flip, tilt
 void ReleaseTrampolines();
+// One tilt step of the plank at the given speed factor: trunc(30 / speed) ms.
+uint32_t SeesawTiltStepMs(double speed);
