@@ -1,6 +1,29 @@
 // The game's state machine and frame step.
 #include "game/GameState.h"
 
+#include "audio/SoundEffects.h"
+#include "frontend/Menu.h"
+#include "game/BalloonRows.h"
+#include "game/ClownObj.h"
+#include "game/Contacts.h"
+#include "game/Medals.h"
+#include "game/Seesaw.h"
+#include "highscores/HighScoreDialogs.h"
+#include "highscores/HighScores.h"
+#include "input/Input.h"
+#include "platform/Window.h"
+#include "render/Scene.h"
+#include "shell/ErrorReport.h"
+
+namespace {
+constexpr const char* kSourceName = "GameState";
+
+constexpr uint32_t kMinFrameMs = 5;    // closer frames are skipped
+constexpr uint32_t kMaxFrameMs = 100;  // a longer stall counts as this
+constexpr uint32_t kExtraLifeScore = 10000;
+constexpr uint32_t kPayoutStarted = 10;  // added to g_medalsAwarded when the payout starts
+}  // namespace
+
 int g_gameState = STATE_BEGIN;
 int g_lastState = STATE_GNONE;
 bool g_quit = false;
@@ -26,26 +49,249 @@ bool g_gotMedal10000 = false;
 bool g_gotMedal10Mini = false;
 bool g_gotMedal10Bounce = false;
 
-void StepFrame(uint32_t /*now*/) {}
-void SetStartupState(int /*state*/) {}
-void StartNewGame() {}
-void OnFocusLost() {}
-void OnFocusRegained() {}
+void StepFrame(uint32_t now) {
+    g_frameDelta = now - g_frameTime;
+    if (g_frameDelta < kMinFrameMs) {
+        Win().Sleep(1);
+        return;
+    }
+    if (g_frameDelta > kMaxFrameMs) {
+        g_frameDelta = kMaxFrameMs;
+    }
+    g_frameTime = now;
+    g_lifeScore += g_score - g_prevScore;
+
+    const bool menuPath = g_gameState == STATE_MENU ||
+                          ((g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE) &&
+                           g_lastState == STATE_MENU);
+    if (menuPath) {
+        ProcessInput();
+        DrawMenuFrame();
+        return;
+    }
+
+    UpdateGameSpeed();
+    CheckExtraLife();
+    CheckScoreMedals();
+    g_prevScore = g_score;
+    ProcessInput();
+    UpdateGameOver();
+    UpdateWorld();
+    UpdateContacts();
+    DrawGameFrame();
+    if (g_showHelp) {
+        ShowHelp();
+    }
+    if (g_showHighScores) {
+        ShowHighScores();
+    }
+}
+
+void SetStartupState(int state) {
+    if (g_gameState == STATE_INACTIVE) {
+        g_lastState = state;
+    } else {
+        g_gameState = state;
+    }
+}
+
+void StartNewGame() {
+    g_gameState = STATE_BEGIN;
+    ResetClowns();
+    RefillRedRow(false);
+    RefillBlueRow(true);
+    RefillYellowRow(true);
+    ResetMedals();
+    g_lives = 5;
+    g_score = 0;
+    g_clickBlockUntil = g_frameTime + kClickBlockMs;
+    g_ranking = 12;
+    g_gameSpeed = kBaseSpeed;
+    g_lifeSpeed = kBaseSpeed;
+    g_nextSpeedUpScore = 1000.0;
+    g_extraLivesGiven = 0;
+    g_medalsPaid = 0;
+    g_seesawTilting = false;
+}
+
+void OnFocusLost() {
+    DumpStates();
+    g_ReacquireMouse = true;
+    if (g_gameState != STATE_INACTIVE && g_gameState != STATE_PAUSED) {
+        g_lastState = g_gameState;
+    }
+    g_gameState = STATE_INACTIVE;
+}
+
+void OnFocusRegained() {
+    DumpStates();
+    if (g_lastState == STATE_MENU) {
+        g_gameState = STATE_MENU;
+        g_lastState = STATE_GNONE;
+        return;
+    }
+    g_gameState = STATE_PAUSED;
+    if (g_lastState == STATE_INACTIVE) {
+        TRACE("  lastState = STATE_INACTIVE");
+        g_lastState = STATE_GNONE;
+    } else if (g_lastState == STATE_GNONE) {
+        TRACE("  lastState = STATE_GNONE");
+    } else if (g_lastState == STATE_RUNNING) {
+        g_ReacquireMouse = true;
+    }
+}
+
 double EffectiveSpeed() {
     return g_lifeSpeed < g_gameSpeed ? g_lifeSpeed : g_gameSpeed;
 }
-void UpdateGameSpeed() {}
-void CheckExtraLife() {}
-void CheckScoreMedals() {}
-void UpdateGameOver() {}
-void UpdateWorld() {}
-void LoseLife() {}
-void OnDeathAnimationEnded() {}
+
+void UpdateGameSpeed() {
+    if (static_cast<double>(g_score) <= g_nextSpeedUpScore) {
+        return;
+    }
+    g_nextSpeedUpScore += 1000.0;
+    float increment;
+    if (g_score < 5000) {
+        increment = 0.07f;
+    } else if (g_score < 10000) {
+        increment = 0.05f;
+    } else if (g_score < 15000) {
+        increment = 0.03f;
+    } else if (g_score < 20000) {
+        increment = 0.02f;
+    } else if (g_score < 25000) {
+        increment = 0.015f;
+    } else if (g_score < 30000) {
+        increment = 0.012f;
+    } else if (g_score < 35000) {
+        increment = 0.01f;
+    } else if (g_score < 40000) {
+        increment = 0.008f;
+    } else {
+        increment = 0.007f;
+    }
+    g_gameSpeed += static_cast<double>(increment);
+}
+
+namespace {
+bool GameIsOver() {
+    return g_gameState == STATE_GAMEOVER || g_gameState == STATE_GAMEOVERING;
+}
+}  // namespace
+
+void CheckExtraLife() {
+    // 64-bit, so that the threshold cannot wrap however many lives were given.
+    const uint64_t threshold = (static_cast<uint64_t>(g_extraLivesGiven) + 1) * kExtraLifeScore;
+    if (g_score < threshold || GameIsOver()) {
+        return;
+    }
+    g_extraLivesGiven += 1;
+    g_lives += 1;
+    PlaySound(g_sndHallelu);
+    // With every clown object in use the life still counts, but no angel can
+    // fly to the reserve row.
+    if (g_spareClowns.empty()) {
+        return;
+    }
+    ClownObj* angel = g_spareClowns.back();
+    g_spareClowns.pop_back();
+    angel->clownState = CLOWN_ANGEL;
+    angel->x = static_cast<float>((g_lives - 2) * 30 - 80);
+    angel->y = 120.0f;
+    angel->SetVelocity(0.0f, 0.05f);
+    angel->frame = 0;
+    angel->nextFrameTime = g_frameTime + 100;
+    g_waitingClowns.push_back(angel);
+}
+
+void CheckScoreMedals() {
+    if (GameIsOver()) {
+        return;
+    }
+    bool awarded = false;
+    if (!g_gotMedal25000 && g_score >= 25000) {
+        AwardMedal(g_medal25000, g_gotMedal25000);
+        awarded = true;
+    }
+    if (!g_gotMedal10000 && g_lifeScore >= 10000) {
+        AwardMedal(g_medal10000, g_gotMedal10000);
+        awarded = true;
+    }
+    if (!g_gotMedal10Mini && g_miniLaunchStreak >= 10) {
+        AwardMedal(g_medal10Mini, g_gotMedal10Mini);
+        awarded = true;
+    }
+    if (!g_gotMedal10Bounce && g_bouncePopFrames >= 10) {
+        AwardMedal(g_medal10Bounce, g_gotMedal10Bounce);
+        awarded = true;
+    }
+    if (awarded) {
+        PlaySound(g_sndOohLala);
+    }
+}
+
+void UpdateGameOver() {
+    if (g_gameState != STATE_GAMEOVERING) {
+        return;
+    }
+    if (g_medalsAwarded < kPayoutStarted) {
+        PlaySound(g_sndElvis);
+        g_medalAllRows.BeginPayout();
+        g_medal3Blue.BeginPayout();
+        g_medal25000.BeginPayout();
+        g_medal10Mini.BeginPayout();
+        g_medal10000.BeginPayout();
+        g_medal10Bounce.BeginPayout();
+        g_medalsAwarded += kPayoutStarted;
+    }
+    if (static_cast<int64_t>(g_medalsPaid) >=
+        static_cast<int64_t>(g_medalsAwarded) - kPayoutStarted) {
+        if (g_score > g_hiScores[kHiScorePlaces - 1]) {
+            EnterHighScore();
+        }
+        ShowHighScores();
+        SaveHighScores();
+        g_gameState = STATE_GAMEOVER;
+        g_score = 0;
+        g_medalsPaid = -1;
+    }
+}
+
+void UpdateWorld() {
+    MoveRedRow();
+    MoveBlueRow();
+    MoveYellowRow();
+    UpdateSeesaw();
+    UpdateClowns();
+    UpdateMedals();
+    ReleaseTrampolines();
+}
+
+void LoseLife() {
+    g_lives -= 1;
+    g_gameState = STATE_CLOWNDEATH;
+    g_lifeSpeed = kBaseSpeed;
+    g_lifeScore = 0;
+    g_miniLaunchStreak = 0;
+    g_bouncePopFrames = 0;
+}
+
+void OnDeathAnimationEnded() {
+    if (g_lives <= 0) {
+        g_gameState = STATE_GAMEOVERING;
+    }
+}
+
 void RunModalWindow(void (*window)()) {
+    const int remembered = g_gameState;
+    g_gameState = STATE_EXTWINDOW;
     if (window != nullptr) {
         window();
     }
+    g_gameState = remembered;
+    g_lastState = STATE_GNONE;
 }
+
 const char* StateName(int state) {
     static const char* const kNames[] = {"STATE_BEGIN",       "STATE_RUNNING",    "STATE_PAUSED",
                                          "STATE_CLOWNDEATH",  "STATE_GAMEOVER",   "STATE_MENU",

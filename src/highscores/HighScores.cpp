@@ -1,12 +1,44 @@
 // The high-score table and its file.
 #include "highscores/HighScores.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "game/GameState.h"
+#include "shell/ErrorReport.h"
 
 uint32_t g_hiScores[kHiScoreSlots] = {};
 char g_hiNames[kHiScoreSlots][kHiNameSize] = {};
 
 namespace {
+constexpr const char* kSourceName = "HighScores";
+
+constexpr int kFileVersion = 6;
+constexpr int kStoredEntries = 11;  // indices 0-10 are written and read
+constexpr const char* kTempFile = "hiscores.txt.new";
+
+// The disguise. A name byte of entry k is raised by s(k) = k + 1 (1 to 11):
+// every byte of printable ASCII (0x20-0x7E) and of UTF-8 text (0x80-0xF4)
+// then stays clear of the zero byte, the line breaks and every blank, so a
+// disguised name is always one line of its own and never loses a leading
+// byte to the reader. A score is stored as score x (n + C - k) x M with n the
+// name's length; C = 11 keeps the factor at least 1 for k up to 10 and M = 1
+// keeps it at most 41, so every score up to kLargestStoredScore survives the
+// 32 bits of the stored value.
+constexpr uint32_t kScoreC = 11;
+constexpr uint32_t kScoreM = 1;
+constexpr uint32_t kLargestFactor = (kHiNameMaxLength + kScoreC) * kScoreM;
+constexpr uint32_t kLargestStoredScore = UINT32_MAX / kLargestFactor;
+
+uint8_t NameShift(int k) {
+    return static_cast<uint8_t>(k + 1);
+}
+uint32_t ScoreFactor(int k, std::size_t n) {
+    return (static_cast<uint32_t>(n) + kScoreC - static_cast<uint32_t>(k)) * kScoreM;
+}
 
 // Copies at most 30 characters of `name` into a table slot, always terminated.
 void SetName(int index, const char* name) {
@@ -63,5 +95,180 @@ void SetDefaultHighScores() {
     FillDefaultEntries();
 }
 
-void LoadHighScores() {}
-void SaveHighScores() {}
+namespace {
+
+// One line without its line break ("\n" or "\r\n"); at most `limit` bytes
+// are kept and the rest of the line is skipped. False at the end of the file
+// when nothing was read.
+bool ReadLine(std::FILE* file, std::string& line, std::size_t limit) {
+    line.clear();
+    int c = std::fgetc(file);
+    if (c == EOF) {
+        return false;
+    }
+    std::size_t length = 0;  // bytes of the line, kept or not
+    int previous = EOF;
+    while (c != EOF && c != '\n') {
+        if (line.size() < limit) {
+            line.push_back(static_cast<char>(c));
+        }
+        ++length;
+        previous = c;
+        c = std::fgetc(file);
+    }
+    if (previous == '\r' && line.size() == length) {
+        line.pop_back();
+    }
+    return true;
+}
+
+// A decimal number in the 32-bit range, signed or unsigned, as its 32-bit
+// pattern; anything else is not a number.
+bool ParseStoredScore(const std::string& text, uint32_t& value) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE || number < INT32_MIN || number > UINT32_MAX) {
+        return false;
+    }
+    value = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool ReadVersion(std::FILE* file) {
+    std::string line;
+    if (!ReadLine(file, line, 64)) {
+        return false;
+    }
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) {
+        return false;
+    }
+    std::size_t wordEnd = line.find_first_of(" \t", start);
+    if (wordEnd == std::string::npos || line.compare(start, wordEnd - start, "Version") != 0) {
+        return false;
+    }
+    const char* number = line.c_str() + wordEnd;
+    char* end = nullptr;
+    errno = 0;
+    const long version = std::strtol(number, &end, 10);
+    return end != number && errno != ERANGE && version >= kFileVersion;
+}
+
+}  // namespace
+
+void LoadHighScores() {
+    errno = 0;
+    std::FILE* file = std::fopen(kHiScoreFile, "r");
+    if (file == nullptr) {
+        const int error = errno;
+        if (error == ENOENT) {
+            SetDefaultHighScores();
+            g_showHelp = true;
+        } else {
+            REPORT_ERROR(error, "fopen(hiscores.txt) for loading");
+        }
+        return;
+    }
+    if (!ReadVersion(file)) {
+        std::fclose(file);
+        SetDefaultHighScores();
+        g_showHelp = true;
+        return;
+    }
+
+    uint32_t scores[kStoredEntries] = {};
+    char names[kStoredEntries][kHiNameSize] = {};
+    int entriesRead = 0;
+    std::string nameLine;
+    std::string scoreLine;
+    while (entriesRead < kStoredEntries) {
+        if (!ReadLine(file, nameLine, kHiNameMaxLength) || !ReadLine(file, scoreLine, 64)) {
+            break;
+        }
+        const int k = entriesRead;
+        const uint8_t shift = NameShift(k);
+        for (std::size_t i = 0; i < nameLine.size(); ++i) {
+            names[k][i] = static_cast<char>(static_cast<uint8_t>(nameLine[i]) - shift);
+        }
+        // A disguised zero byte ends the name, as it would end the text.
+        const std::size_t n = strnlen(names[k], kHiNameMaxLength);
+        uint32_t stored = 0;
+        if (!ParseStoredScore(scoreLine, stored)) {
+            stored = 0;
+        }
+        scores[k] =
+            stored / kScoreM / (static_cast<uint32_t>(n) + kScoreC - static_cast<uint32_t>(k));
+        ++entriesRead;
+    }
+    std::fclose(file);
+
+    if (entriesRead == 0) {
+        SetDefaultHighScores();
+        return;
+    }
+    const int kept = entriesRead < 10 ? entriesRead : 10;
+    for (int k = 0; k < kept; ++k) {
+        g_hiScores[k] = scores[k];
+        SetName(k, names[k]);
+    }
+    // Entries the file did not hold fall in equal steps from the last one read.
+    if (kept < 10) {
+        const int last = kept - 1;
+        const uint32_t step = g_hiScores[last] / static_cast<uint32_t>(20 - last);
+        for (int i = kept; i < 10; ++i) {
+            g_hiScores[i] = static_cast<uint32_t>(20 - i) * step;
+            SetName(i, kDefaultName);
+        }
+    }
+    for (int i = 10; i < kHiScorePlaces; ++i) {
+        SetName(i, kDefaultName);
+    }
+    FillDefaultEntries();
+}
+
+void SaveHighScores() {
+    char names[kStoredEntries][kHiNameSize] = {};
+    uint32_t scores[kStoredEntries] = {};
+    for (int k = 0; k < kStoredEntries; ++k) {
+        const std::size_t n = strnlen(g_hiNames[k], kHiNameMaxLength);
+        for (std::size_t i = 0; i < n; ++i) {
+            names[k][i] = static_cast<char>(static_cast<uint8_t>(g_hiNames[k][i]) + NameShift(k));
+        }
+        // A score beyond the 32-bit reach of the disguise is kept at the largest
+        // one that reads back; play does not come near it.
+        const uint32_t score =
+            g_hiScores[k] < kLargestStoredScore ? g_hiScores[k] : kLargestStoredScore;
+        scores[k] = score * ScoreFactor(k, n);
+    }
+
+    // The new table goes to a file of its own first; only once it is complete
+    // on disk does it replace the old one, so a failed save loses nothing.
+    errno = 0;
+    std::FILE* file = std::fopen(kTempFile, "w");
+    if (file == nullptr) {
+        REPORT_ERROR(errno, "fopen(hiscores.txt) for saving");
+        return;
+    }
+    bool ok = std::fprintf(file, "%s %d\n", "Version", kFileVersion) > 0;
+    for (int k = 0; k < kStoredEntries && ok; ++k) {
+        ok = std::fprintf(file, "%s\n%d\n", names[k], static_cast<int32_t>(scores[k])) > 0;
+    }
+    if (ok && std::fflush(file) != 0) {
+        ok = false;
+    }
+    int error = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(kTempFile, kHiScoreFile) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::remove(kTempFile);
+        REPORT_ERROR(error, "fopen(hiscores.txt) for saving");
+    }
+}

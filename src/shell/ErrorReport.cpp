@@ -1,9 +1,74 @@
 // The error reporter, the state dump and the trace channel.
 #include "shell/ErrorReport.h"
 
-void ReportError(const char* /*file*/, int /*line*/, int32_t /*result*/, const char* /*text*/,
-                 bool /*show*/) {}
-void ReportErrorFormat(const char* /*file*/, int /*line*/, int32_t /*result*/, bool /*show*/,
-                       const char* /*format*/, ...) {}
-void DumpStates() {}
-void Trace(const char* /*file*/, int /*line*/, const char* /*text*/) {}
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "game/GameState.h"
+#include "platform/Window.h"
+#include "shell/TumbarooMain.h"
+
+namespace {
+
+std::string ComposeReport(const char* file, int line, int32_t result, const char* text) {
+    std::string message;
+    message += "Tumbaroo has experienced a potentially nasty error condition.\n";
+    message += "Detailed information follows - please let us know about this problem!\n\n";
+    message += "Press OK to try to continue playing, or CANCEL to exit.\n\n";
+    message += "Error Details:\n";
+    message += "  Filename: ";
+    message += file != nullptr ? file : "";
+    message += "\n";
+    message += "  Line Num: " + std::to_string(line) + "\n";
+    const char* name = Win().ErrorString(result);
+    const char* description = Win().ErrorDescription(result);
+    message += "  Error: ";
+    message += name != nullptr ? name : "";
+    message += "\n";
+    message += "  Error Desc: ";
+    message += description != nullptr ? description : "";
+    message += "\n";
+    message += "  Extra Info: ";
+    message += text != nullptr ? text : "";
+    return message;
+}
+
+}  // namespace
+
+void ReportError(const char* file, int line, int32_t result, const char* text, bool show) {
+    if (g_quit || !show) {
+        return;
+    }
+    const std::string message = ComposeReport(file, line, result, text);
+    const int answer =
+        Win().MessageBox(g_hWnd, message.c_str(), kErrorBoxTitle, MB_OKCANCEL | MB_ICONHAND);
+    if (answer == IDCANCEL) {
+        g_quit = true;
+    }
+}
+
+void ReportErrorFormat(const char* file, int line, int32_t result, bool show, const char* format,
+                       ...) {
+    if (g_quit || !show) {
+        return;
+    }
+    char label[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(label, sizeof label, format, args);
+    va_end(args);
+    ReportError(file, line, result, label, show);
+}
+
+void DumpStates() {
+    const std::string states =
+        std::string("State:") + StateName(g_gameState) + " LastState:" + StateName(g_lastState);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s", states.c_str());
+    ReportError("ErrorReport", __LINE__, 0, buffer, false);
+}
+
+void Trace(const char* file, int line, const char* text) {
+    Win().Trace(file, line, 0, text != nullptr ? text : "");
+}

@@ -1,0 +1,354 @@
+// The high-score file "hiscores.txt": saving, loading, damaged files and a
+// save that cannot complete. Every test runs in a temporary directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "double/WindowDouble.h"
+#include "game/GameState.h"
+#include "highscores/HighScores.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+class HighScoreFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "tumbaroo-hiscores-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        win_ = &InstallWindowDouble();
+        g_quit = false;
+        g_showHelp = false;
+        std::memset(g_hiScores, 0, sizeof g_hiScores);
+        std::memset(g_hiNames, 0, sizeof g_hiNames);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        g_quit = false;
+        g_showHelp = false;
+    }
+
+    static void SetEntry(int index, uint32_t score, const std::string& name) {
+        g_hiScores[index] = score;
+        std::snprintf(g_hiNames[index], kHiNameSize, "%s", name.c_str());
+    }
+
+    // Saves the table, empties it, loads it again.
+    static void SaveAndReload() {
+        SaveHighScores();
+        std::memset(g_hiScores, 0xAB, sizeof g_hiScores);
+        std::memset(g_hiNames, 'z', sizeof g_hiNames);
+        LoadHighScores();
+    }
+
+    void ExpectDefaultTable() const {
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(g_hiScores[i], 1000u - 100u * static_cast<uint32_t>(i));
+        }
+        EXPECT_EQ(g_hiScores[10], 90u);
+        EXPECT_EQ(g_hiScores[19], 9u);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_STREQ(g_hiNames[i], "  (Default)");
+        }
+    }
+
+    fs::path previous_;
+    fs::path dir_;
+    WindowDouble* win_ = nullptr;
+};
+
+TEST_F(HighScoreFile, SavedTableKeepsTenEntriesAndRebuildsTheFiller) {
+    SetDefaultHighScores();
+    const uint32_t scores[11] = {98765, 50000, 25010, 12345, 9000, 5000,
+                                 4000,  3000,  2000,  770,   600};
+    const char* names[11] = {"Alice", "Bob",         " lead blank", "trail blank ",
+                             "Zoë",   "~!@#$%^&*()", "a",           "  (Default)",
+                             "",      "Ninth",       "Tenth"};
+    for (int i = 0; i < 11; ++i) {
+        SetEntry(i, scores[i], names[i]);
+    }
+    SaveAndReload();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(g_hiScores[i], scores[i]) << "index " << i;
+        EXPECT_STREQ(g_hiNames[i], names[i]) << "index " << i;
+    }
+    // Entries 11-20 are filler computed from entry 10 (index 9): 770 / 11 = 70.
+    for (int i = 10; i < 20; ++i) {
+        EXPECT_EQ(g_hiScores[i], static_cast<uint32_t>(20 - i) * 70u) << "index " << i;
+        EXPECT_STREQ(g_hiNames[i], "  (Default)");
+    }
+    EXPECT_FALSE(g_showHelp);
+    EXPECT_TRUE(win_->messageBoxes.empty());
+}
+
+TEST_F(HighScoreFile, FileHasTheVersionLineAndElevenDisguisedEntries) {
+    SetDefaultHighScores();
+    SetEntry(0, 4242, "Plain Name");
+    SaveHighScores();
+    const std::string content = ReadFile("hiscores.txt");
+    std::vector<std::string> lines;
+    std::istringstream in(content);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[0], "Version 6");
+    EXPECT_EQ(lines[1].size(), std::strlen("Plain Name"));
+    EXPECT_NE(lines[1], "Plain Name");
+    EXPECT_NE(lines[2], "4242");
+    EXPECT_EQ(content.back(), '\n');
+    EXPECT_FALSE(fs::exists("hiscores.txt.new"));
+}
+
+// Every byte a name can hold (printable ASCII and UTF-8), at every stored
+// index, comes back unchanged, and no disguised byte breaks the file's lines.
+TEST_F(HighScoreFile, EveryNameByteRoundTripsAtEveryIndex) {
+    std::vector<unsigned char> bytes;
+    for (int b = 0x20; b <= 0x7E; ++b) {
+        bytes.push_back(static_cast<unsigned char>(b));
+    }
+    for (int b = 0x80; b <= 0xF4; ++b) {
+        bytes.push_back(static_cast<unsigned char>(b));
+    }
+    for (std::size_t offset = 0; offset < bytes.size(); offset += 29) {
+        SetDefaultHighScores();
+        std::string expected[10];
+        for (int k = 0; k < 10; ++k) {
+            std::string name;
+            for (std::size_t i = 0; i < 29; ++i) {
+                name.push_back(static_cast<char>(bytes[(offset + i + k) % bytes.size()]));
+            }
+            expected[k] = name;
+            SetEntry(k, 10000u - static_cast<uint32_t>(k), name);
+        }
+        // Index 10 is written too: give it the same treatment.
+        SetEntry(10, 1, std::string(29, static_cast<char>(bytes[offset])));
+        SaveAndReload();
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(std::string(g_hiNames[k]), expected[k])
+                << "index " << k << " offset " << offset;
+            EXPECT_EQ(g_hiScores[k], 10000u - static_cast<uint32_t>(k));
+        }
+        const std::string content = ReadFile("hiscores.txt");
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 23);
+    }
+}
+
+TEST_F(HighScoreFile, LargeScoresRoundTripWithLongNames) {
+    const std::string longName(30, 'W');
+    const uint32_t scores[] = {
+        104000000u, 99999999u, 2147483647u / 41u, 12345678u, 1000000u, 65536u, 40000u, 25000u,
+        1u,         0u};
+    SetDefaultHighScores();
+    for (int k = 0; k < 10; ++k) {
+        SetEntry(k, scores[k], longName);
+    }
+    SaveAndReload();
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(g_hiScores[k], scores[k]) << "index " << k;
+        EXPECT_EQ(std::string(g_hiNames[k]), longName);
+    }
+}
+
+TEST_F(HighScoreFile, MissingFileGivesDefaultsAndTheHelpBox) {
+    LoadHighScores();
+    ExpectDefaultTable();
+    EXPECT_TRUE(g_showHelp);
+    EXPECT_TRUE(win_->messageBoxes.empty());
+}
+
+TEST_F(HighScoreFile, UnrecognisedFirstLineGivesDefaultsAndTheHelpBox) {
+    const std::string firstLines[] = {"Version 5\n",
+                                      "Versio 6\n",
+                                      "Versions 6\n",
+                                      "version 6\n",
+                                      "Version\n",
+                                      "Version x\n",
+                                      std::string(100000, 'V') + " 6\n",
+                                      "",
+                                      "\n"};
+    for (const std::string& first : firstLines) {
+        WriteFile("hiscores.txt", first + "abc\n123\n");
+        g_showHelp = false;
+        std::memset(g_hiScores, 0, sizeof g_hiScores);
+        LoadHighScores();
+        ExpectDefaultTable();
+        EXPECT_TRUE(g_showHelp) << first.substr(0, 20);
+    }
+    // A later version is still read.
+    WriteFile("hiscores.txt", "Version 7\n");
+    g_showHelp = false;
+    LoadHighScores();
+    EXPECT_FALSE(g_showHelp);
+}
+
+TEST_F(HighScoreFile, ShortFileKeepsWhatWasReadAndFillsTheRest) {
+    SetDefaultHighScores();
+    SetEntry(0, 5000, "First");
+    SetEntry(1, 3000, "Second");
+    SetEntry(2, 2100, "Third");
+    SaveHighScores();
+    // Keep the version line and three entries; the third score has lost its line break.
+    std::string content = ReadFile("hiscores.txt");
+    std::size_t cut = 0;
+    for (int lines = 0; lines < 7; ++lines) {
+        cut = content.find('\n', cut) + 1;
+    }
+    WriteFile("hiscores.txt", content.substr(0, cut - 1));
+    LoadHighScores();
+    EXPECT_STREQ(g_hiNames[0], "First");
+    EXPECT_STREQ(g_hiNames[2], "Third");
+    EXPECT_EQ(g_hiScores[2], 2100u);
+    // Below the last entry read, the table falls in equal steps: 2100 / 18.
+    for (int i = 3; i < 20; ++i) {
+        EXPECT_EQ(g_hiScores[i], static_cast<uint32_t>(20 - i) * (2100u / 18u)) << "index " << i;
+        EXPECT_STREQ(g_hiNames[i], "  (Default)");
+    }
+    EXPECT_FALSE(g_showHelp);
+}
+
+TEST_F(HighScoreFile, VersionLineOnlyGivesTheDefaultTable) {
+    WriteFile("hiscores.txt", "Version 6\n");
+    LoadHighScores();
+    ExpectDefaultTable();
+}
+
+TEST_F(HighScoreFile, ScoreLineThatIsNotANumberReadsAsZero) {
+    SetDefaultHighScores();
+    SaveHighScores();
+    std::string content = ReadFile("hiscores.txt");
+    // Replace the first score line (line 3) with text.
+    std::size_t start = content.find('\n', content.find('\n') + 1) + 1;
+    std::size_t end = content.find('\n', start);
+    content.replace(start, end - start, "not a number");
+    WriteFile("hiscores.txt", content);
+    LoadHighScores();
+    EXPECT_EQ(g_hiScores[0], 0u);
+    EXPECT_STREQ(g_hiNames[0], "  (Default)");
+    EXPECT_EQ(g_hiScores[1], 900u);
+}
+
+TEST_F(HighScoreFile, OverlongNameLineKeepsThirtyCharacters) {
+    std::string content = "Version 6\n" + std::string(5000000, 'Q') + "\n100\n";
+    WriteFile("hiscores.txt", content);
+    LoadHighScores();
+    EXPECT_EQ(std::strlen(g_hiNames[0]), 30u);
+    EXPECT_EQ(g_hiNames[0][0], static_cast<char>('Q' - 1));
+}
+
+TEST_F(HighScoreFile, GarbageFilesNeverBreakTheTable) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 40; ++round) {
+        std::string content = "Version 6\n";
+        const int length = static_cast<int>(random() % 4000);
+        for (int i = 0; i < length; ++i) {
+            // Many line breaks and digits, so that entries do get parsed.
+            const uint32_t r = random() % 10;
+            content.push_back(r < 2   ? '\n'
+                              : r < 5 ? static_cast<char>('0' + random() % 10)
+                                      : static_cast<char>(random() % 256));
+        }
+        WriteFile("hiscores.txt", content);
+        LoadHighScores();
+        for (int i = 0; i < kHiScoreSlots; ++i) {
+            EXPECT_LE(strnlen(g_hiNames[i], kHiNameSize), 30u);
+        }
+        for (int i = 10; i < 20; ++i) {
+            EXPECT_STREQ(g_hiNames[i], "  (Default)");
+        }
+    }
+}
+
+TEST_F(HighScoreFile, WindowsLineBreaksAreAccepted) {
+    SetDefaultHighScores();
+    SetEntry(0, 1234, "Crlf");
+    SaveHighScores();
+    std::string content = ReadFile("hiscores.txt");
+    std::string crlf;
+    for (char c : content) {
+        if (c == '\n') {
+            crlf += "\r\n";
+        } else {
+            crlf.push_back(c);
+        }
+    }
+    WriteFile("hiscores.txt", crlf);
+    LoadHighScores();
+    EXPECT_STREQ(g_hiNames[0], "Crlf");
+    EXPECT_EQ(g_hiScores[0], 1234u);
+}
+
+TEST_F(HighScoreFile, FileThatCannotBeOpenedIsReportedAndLeavesTheTable) {
+    fs::create_symlink("hiscores.txt", "hiscores.txt");  // a loop: ELOOP, not ENOENT
+    LoadHighScores();
+    ASSERT_EQ(win_->messageBoxes.size(), 1u);
+    const std::string& text = win_->messageBoxes[0].text;
+    EXPECT_NE(text.find("Extra Info: fopen(hiscores.txt) for loading"), std::string::npos);
+    EXPECT_EQ(g_hiScores[0], 0u);
+    EXPECT_STREQ(g_hiNames[0], "");
+    EXPECT_FALSE(g_showHelp);
+}
+
+TEST_F(HighScoreFile, SaveThatCannotStartIsReportedAndKeepsTheOldFile) {
+    WriteFile("hiscores.txt", "old table\n");
+    fs::create_directory("hiscores.txt.new");  // the new file cannot be created
+    SetDefaultHighScores();
+    SaveHighScores();
+    ASSERT_EQ(win_->messageBoxes.size(), 1u);
+    EXPECT_NE(win_->messageBoxes[0].text.find("Extra Info: fopen(hiscores.txt) for saving"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile("hiscores.txt"), "old table\n");
+    EXPECT_EQ(g_hiScores[0], 1000u);
+}
+
+TEST_F(HighScoreFile, SaveThatCannotReplaceIsReportedAndLeavesNoTempFile) {
+    fs::create_directories("hiscores.txt/keep");  // rename over a non-empty directory fails
+    SetDefaultHighScores();
+    win_->ScriptMessageBox(IDCANCEL);
+    SaveHighScores();
+    ASSERT_EQ(win_->messageBoxes.size(), 1u);
+    EXPECT_NE(win_->messageBoxes[0].text.find("fopen(hiscores.txt) for saving"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory("hiscores.txt"));
+    EXPECT_FALSE(fs::exists("hiscores.txt.new"));
+    EXPECT_TRUE(g_quit);
+}
+
+TEST_F(HighScoreFile, SaveReplacesAnEarlierFile) {
+    WriteFile("hiscores.txt", std::string(10000, 'x'));
+    SetDefaultHighScores();
+    SetEntry(0, 7777, "New");
+    SaveHighScores();
+    EXPECT_EQ(ReadFile("hiscores.txt").rfind("Version 6\n", 0), 0u);
+    std::memset(g_hiScores, 0, sizeof g_hiScores);
+    LoadHighScores();
+    EXPECT_EQ(g_hiScores[0], 7777u);
+}
+
+}  // namespace
