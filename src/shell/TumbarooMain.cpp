@@ -1,32 +1,320 @@
-// The program's shell: start-up, the main loop, the window procedure and the
-// ordered shutdown.
+// The program's shell: start-up in its fixed order, the main loop, the window
+// procedure and the ordered shutdown.
 #include "shell/TumbarooMain.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "audio/SoundEffects.h"
+#include "frontend/Menu.h"
+#include "game/BalloonRows.h"
+#include "game/ClownObj.h"
+#include "game/GameState.h"
+#include "game/Medals.h"
+#include "game/Seesaw.h"
+#include "highscores/HighScores.h"
+#include "input/Input.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/Sound.h"
+#include "render/Scene.h"
+#include "resources/Resources.h"
+#include "shell/ErrorReport.h"
+
+namespace {
+constexpr const char* kSourceName = "TumbarooMain";
+
+constexpr const char* kClassName = "Tumbaroo";
+constexpr const char* kWindowTitle = "Tumbaroo v1.0";
+constexpr int kWindowX = 50;
+constexpr int kWindowY = 50;
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 480;
+
+constexpr uint32_t kLogoMs = 1200;    // the logo shows at least this long after the stamp
+constexpr uint32_t kSplashMs = 3000;  // the menu comes no earlier than this after the stamp
+constexpr uint32_t kStartupSleepMs = 100;
+
+constexpr const char* kDirectXKey = "SOFTWARE\\Microsoft\\DirectX";
+constexpr const char* kDirectXValue = "Version";
+constexpr const char* kMinimumVersionPiece = "08";
+
+// Set by WM_DESTROY: the window is gone, so no frame is drawn into it any more;
+// the quit message ends the loop at the next iteration.
+bool s_windowDestroyed = false;
+
+void ShowDirectXMessage(const char* title, uint32_t style) {
+    std::string text;
+    text += "Tumbaroo requires DirectX 8.0 (or higher) in order\n";
+    text += "to run.  Please visit ";
+    text += "https://www.microsoft.com/en-us/download/details.aspx?id=35";
+    text += "\n";
+    text += "and download and install the latest version.\n\n";
+    text += "Tumbaroo will now exit.";
+    Win().MessageBox(g_hWnd, text.c_str(), title, style);
+}
+
+// The text between the first and the second full stop of the version value
+// (from the start when there is no full stop, to the end when there is no
+// second one).
+std::string VersionPiece(const char* version) {
+    const char* start = std::strchr(version, '.');
+    start = start != nullptr ? start + 1 : version;
+    const char* end = std::strchr(start, '.');
+    return end != nullptr ? std::string(start, end) : std::string(start);
+}
+
+// Sleeps in steps until the clock is at least `duration` past `stamp`
+// (unsigned, so a wrap of the clock is harmless). No messages are handled.
+void WaitUntil(uint32_t stamp, uint32_t duration) {
+    while (Win().TimeGetTime() - stamp < duration) {
+        Win().Sleep(kStartupSleepMs);
+    }
+}
+
+// The main loop: at most one message per iteration, then one frame.
+int RunMainLoop() {
+    for (;;) {
+        Msg msg;
+        if (Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            const int got = Win().GetMessage(&msg, nullptr, 0, 0);
+            if (got == 0) {
+                return static_cast<int>(msg.wParam);
+            }
+            if (got > 0) {
+                Win().TranslateMessage(&msg);
+                Win().DispatchMessage(&msg);
+            }
+        }
+        if (s_windowDestroyed) {
+            continue;  // the quit message is already waiting
+        }
+        StepFrame(Win().TimeGetTime());
+        if (g_quit) {
+            return 0;
+        }
+    }
+}
+
+void Shutdown() {
+    Cleanup();
+    Win().UnregisterClass(kClassName, g_hInstance);
+}
+
+}  // namespace
 
 WindowHandle g_hWnd = nullptr;
 ModuleHandle g_hInstance = nullptr;
 CursorHandle g_hCursor = nullptr;
 
-int WinMain(ModuleHandle /*hInstance*/, ModuleHandle /*hPrevInstance*/, const char* /*cmdLine*/,
+int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* /*cmdLine*/,
             int /*showCmd*/) {
-    return 0;
+    WindowSystem& win = Win();
+    s_windowDestroyed = false;
+
+    // 1-2. The arrow cursor and the window class.
+    g_hCursor = win.LoadCursor(nullptr, IDC_ARROW);
+    WindowClassDesc wc;
+    wc.size = 48;
+    wc.style = CS_CLASSDC;
+    wc.proc = WndProc;
+    wc.classExtra = 0;
+    wc.windowExtra = 0;
+    wc.instance = win.GetModuleHandle(nullptr);
+    wc.icon = win.LoadIcon(wc.instance, IDI_TUMBAROO);
+    // The passed module has no cursor resource, so the class gets none; every
+    // WM_SETCURSOR sets the arrow instead.
+    wc.cursor = win.LoadCursor(hInstance, IDC_ARROW);
+    wc.menuName = nullptr;
+    wc.className = kClassName;
+    wc.smallIcon = nullptr;
+    win.RegisterClassEx(wc);
+    g_hInstance = wc.instance;
+
+    // 3-4. The window, with a 640 x 480 client area.
+    g_hWnd =
+        win.CreateWindowEx(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW, kWindowX, kWindowY,
+                           kClientWidth, kClientHeight, win.GetDesktopWindow(), g_hInstance);
+    SetClientSize(kClientWidth, kClientHeight);
+
+    // 5. DirectX.
+    CheckDirectXVersion();
+    if (g_quit) {
+        Shutdown();
+        return 0;
+    }
+
+    // 6-9. Timer, device, render states, random seed.
+    win.TimeBeginPeriod(1);
+    if (Failed(InitD3D(g_hWnd))) {
+        Shutdown();
+        return 0;
+    }
+    SetupRenderStates(640.0f, 480.0f);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    // 10-14. The start stamp; the logo while the input devices are created.
+    g_frameTime = win.TimeGetTime();
+    const uint32_t stamp = g_frameTime;
+    win.ShowWindow(g_hWnd, SW_SHOWDEFAULT);
+    win.UpdateWindow(g_hWnd);
+    SetStartupState(STATE_SPLASHLOGO);
+    DrawMenuFrame();
+    InitInput(g_hWnd);
+    WaitUntil(stamp, kLogoMs);
+
+    // 15-17. The splash while everything loads, until 3 s after the stamp.
+    SetStartupState(STATE_SPLASH);
+    TRACE("Now displaying TB Splash Screen");
+    DrawMenuFrame();
+    LoadGameResources(640.0f, 480.0f, g_hWnd);
+    WaitUntil(stamp, kSplashMs);
+
+    // 18-19. The main menu, then the loop.
+    SetStartupState(STATE_MENU);
+    g_menu.PushScreen(MENU_SCREEN_MAIN);
+    g_ignoreNextClick = false;
+    int exitCode = 0;
+    if (!g_quit) {
+        exitCode = RunMainLoop();
+    }
+    Shutdown();
+    return exitCode;
 }
 
 int TumbarooMain() {
-    return 0;
+    return WinMain(Win().GetModuleHandle(nullptr), nullptr, "", SW_SHOWDEFAULT);
 }
 
-LResult WndProc(WindowHandle /*hWnd*/, uint32_t /*message*/, WParam /*wParam*/, LParam /*lParam*/) {
-    return 0;
+LResult WndProc(WindowHandle hWnd, uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            TRACE("Received WM_DESTROY msg");
+            s_windowDestroyed = true;
+            Win().PostQuitMessage(0);
+            return 0;
+        case WM_ACTIVATE:
+            TRACE("Received WM_ACTIVATE msg");
+            if (wParam == WA_INACTIVE) {
+                TRACE(" Window is losing Focus");
+                OnFocusLost();
+            } else if (wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE) {
+                TRACE(" Window is regaining focus");
+                OnFocusRegained();
+            }
+            return 0;
+        case WM_PAINT:
+            TRACE("Received WM_PAINT msg");
+            Win().ValidateRect(hWnd, nullptr);
+            return 0;
+        case WM_SETCURSOR:
+            Win().SetCursor(g_hCursor);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            TRACE("Received WM_BUTTONDOWN msg");
+            ReinitMouse(false);
+            g_ignoreNextClick = true;
+            return 0;
+        default:
+            return Win().DefWindowProc(hWnd, message, wParam, lParam);
+    }
 }
 
-void SetClientSize(int /*width*/, int /*height*/) {}
-
-Rect ClientToWindowRect(int /*width*/, int /*height*/) {
-    return Rect{};
+Rect ClientToWindowRect(int width, int height) {
+    Rect window;
+    Rect client;
+    Win().GetWindowRect(g_hWnd, &window);
+    Win().GetClientRect(g_hWnd, &client);
+    Rect outer;
+    outer.left = window.left;
+    outer.top = window.top;
+    outer.right = window.right - client.right + width;
+    outer.bottom = window.bottom - client.bottom + height;
+    return outer;
 }
 
-void CheckDirectXVersion() {}
+void SetClientSize(int width, int height) {
+    Win().ShowWindow(g_hWnd, SW_HIDE);
+    const Rect outer = ClientToWindowRect(width, height);
+    Win().MoveWindow(g_hWnd, outer.left, outer.top, outer.right - outer.left,
+                     outer.bottom - outer.top, true);
+    Win().ShowWindow(g_hWnd, SW_SHOW);
+}
 
-void LoadGameResources(float /*width*/, float /*height*/, WindowHandle /*hWnd*/) {}
+void CheckDirectXVersion() {
+    WindowSystem& win = Win();
+    RegKeyHandle key = nullptr;
+    if (win.RegOpenKey(HKEY_LOCAL_MACHINE, kDirectXKey, &key) != 0) {
+        ShowDirectXMessage("Cannot find DirectX!", MB_OK);
+        g_quit = true;
+        return;
+    }
+    uint8_t buffer[256] = {};
+    uint32_t size = 255;
+    const int32_t result = win.RegQueryValueEx(key, kDirectXValue, buffer, &size);
+    win.RegCloseKey(key);
+    if (result != 0) {
+        REPORT_ERROR(result, "RegQueryValueEx() for DirectX version");
+        return;
+    }
+    buffer[255] = 0;  // the value read is always a terminated text
+    const std::string piece = VersionPiece(reinterpret_cast<const char*>(buffer));
+    if (piece.compare(kMinimumVersionPiece) < 0) {
+        ShowDirectXMessage("Cannot find DirectX 8!", MB_ICONHAND);
+        g_quit = true;
+    }
+}
 
-void Cleanup() {}
+void LoadGameResources(float /*width*/, float /*height*/, WindowHandle hWnd) {
+    g_gameState = STATE_BEGIN;
+    g_clickBlockUntil = 0;
+    LoadHighScores();
+    Win().CoInitialize();
+    SetupSound(hWnd);
+    CreateScoreFont();
+    LoadBackground();
+    LoadRedRow();
+    LoadBlueRow();
+    LoadYellowRow();
+    LoadSeesaw();
+    LoadClowns();
+    LoadTrampolines();
+    LoadMedals();
+    LoadMenus();
+}
+
+void Cleanup() {
+    if (g_pd3dDevice != nullptr) {
+        g_pd3dDevice->Release();
+        g_pd3dDevice = nullptr;
+    }
+    if (g_pD3D != nullptr) {
+        g_pD3D->Release();
+        g_pD3D = nullptr;
+    }
+    if (g_pPrimaryBuffer != nullptr) {
+        g_pPrimaryBuffer->Stop();
+    }
+    Win().CoUninitialize();
+    if (g_pFont != nullptr) {
+        g_pFont->Release();
+        g_pFont = nullptr;
+    }
+    if (g_pMouse != nullptr) {
+        g_pMouse->Unacquire();
+        g_pMouse->Release();
+        g_pMouse = nullptr;
+    }
+    if (g_pKeyboard != nullptr) {
+        g_pKeyboard->Unacquire();
+        g_pKeyboard->Release();
+        g_pKeyboard = nullptr;
+    }
+    if (g_pDI != nullptr) {
+        g_pDI->Release();
+        g_pDI = nullptr;
+    }
+}
