@@ -45,6 +45,41 @@ constexpr uint32_t WM_LBUTTONUP = 0x0202;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr uint32_t DM_SETDEFID = 0x0401;
+constexpr uint32_t DM_GETDEFID = 0x0400;
+constexpr uint32_t EM_LIMITTEXT = 0x00C5;  // to an edit control: wParam = most characters typed
+// What an edit control takes before EM_LIMITTEXT (and after EM_LIMITTEXT 0).
+constexpr uint32_t EDIT_DEFAULT_LIMIT = 32767;
+constexpr WParam DC_HASDEFID = 0x534B;  // DM_GETDEFID's high word
+
+// WM_COMMAND's wParam: the control identifier in the low word, the
+// notification in the high word (BN_CLICKED = 0 for a button press).
+constexpr uint32_t BN_CLICKED = 0;
+constexpr int LoWord(WParam w) { return static_cast<int>(w & 0xFFFF); }
+constexpr int HiWord(WParam w) { return static_cast<int>((w >> 16) & 0xFFFF); }
+constexpr WParam MakeWParam(int low, int high) {
+    return static_cast<WParam>((static_cast<uint32_t>(high) & 0xFFFF) << 16 |
+                               (static_cast<uint32_t>(low) & 0xFFFF));
+}
+// Mouse messages carry the client position in lParam: x low word, y high word.
+constexpr LParam MakeLParam(int low, int high) {
+    return static_cast<LParam>(static_cast<int32_t>((static_cast<uint32_t>(high) & 0xFFFF) << 16 |
+                                                    (static_cast<uint32_t>(low) & 0xFFFF)));
+}
+
+// System error codes (GetLastError, the registry calls).
+constexpr uint32_t SYSERR_SUCCESS = 0;
+constexpr uint32_t SYSERR_FILE_NOT_FOUND = 2;
+constexpr uint32_t SYSERR_ACCESS_DENIED = 5;
+constexpr uint32_t SYSERR_INVALID_HANDLE = 6;
+constexpr uint32_t SYSERR_NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t SYSERR_INVALID_PARAMETER = 87;
+constexpr uint32_t SYSERR_INSUFFICIENT_BUFFER = 122;
+constexpr uint32_t SYSERR_MORE_DATA = 234;
+constexpr uint32_t SYSERR_INVALID_WINDOW_HANDLE = 1400;
+constexpr uint32_t SYSERR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr uint32_t SYSERR_CLASS_ALREADY_EXISTS = 1410;
+constexpr uint32_t SYSERR_CONTROL_ID_NOT_FOUND = 1421;
+constexpr uint32_t SYSERR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // WM_ACTIVATE's wParam.
 constexpr WParam WA_INACTIVE = 0;
@@ -191,10 +226,15 @@ public:
                                     LParam initParam) = 0;  // 0 = not created
     virtual bool EndDialog(WindowHandle dialog, intptr_t result) = 0;
     virtual bool SetDlgItemText(WindowHandle dialog, int id, const char* text) = 0;
+    // Copies at most maxCount - 1 bytes of the control's UTF-8 text and a
+    // terminating zero, never splitting a character; returns the bytes copied.
     virtual uint32_t GetDlgItemText(WindowHandle dialog, int id, char* buffer,
-                                    int maxCount) = 0;  // characters copied
+                                    int maxCount) = 0;
     virtual LResult SendDlgMessage(WindowHandle dialog, uint32_t message, WParam wParam,
-                                   LParam lParam) = 0;  // DM_SETDEFID
+                                   LParam lParam) = 0;  // DM_SETDEFID, DM_GETDEFID
+    // A message to one control of a dialog: EM_LIMITTEXT to an edit control.
+    virtual LResult SendDlgItemMessage(WindowHandle dialog, int id, uint32_t message,
+                                       WParam wParam, LParam lParam) = 0;
 
     // Registry (read only). Results are system error codes: 0 = success.
     virtual int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) = 0;
