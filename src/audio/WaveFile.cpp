@@ -1,14 +1,122 @@
 #include "audio/WaveFile.h"
 
-WaveHeader ParseWaveHeader(const uint8_t (&)[kWaveHeaderBytes]) {
-    return {};
+#include <cstdio>
+#include <cstring>
+
+#include "audio/SoundEffects.h"
+#include "shell/ErrorReport.h"
+
+namespace {
+constexpr const char* kSourceName = "TumbarooMain";
+
+uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
-WaveFormat WaveFormatFromHeader(const WaveHeader&) {
-    return {};
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-SoundBufferDesc WaveBufferDesc(const WaveHeader&, const WaveFormat*) {
-    return {};
+
+bool TagAt(const uint8_t* bytes, size_t offset, const char* tag) {
+    return std::memcmp(bytes + offset, tag, 4) == 0;
 }
-SoundBuffer* LoadWaveFile(const char*) {
-    return nullptr;
+
+// Reads up to `count` bytes into `region`; what the file does not have stays
+// as the buffer gave it.
+void ReadInto(std::FILE* file, void* region, uint32_t count) {
+    if (region != nullptr && count > 0) {
+        (void)std::fread(region, 1, count, file);
+    }
+}
+}  // namespace
+
+WaveHeader ParseWaveHeader(const uint8_t (&bytes)[kWaveHeaderBytes]) {
+    WaveHeader header;
+    header.tagsValid = TagAt(bytes, 0, "RIFF") && TagAt(bytes, 8, "WAVE") &&
+                       TagAt(bytes, 12, "fmt ") && TagAt(bytes, 36, "data");
+    header.channels = ReadU16(bytes + 22);
+    header.samplesPerSec = ReadU32(bytes + 24);
+    header.bitsPerSample = ReadU16(bytes + 34);
+    header.dataSize = ReadU32(bytes + 40);
+    return header;
+}
+
+WaveFormat WaveFormatFromHeader(const WaveHeader& header) {
+    // Always PCM, whatever the file's own format tag; the alignment and the
+    // byte rate are recomputed from the channels, bits and rate.
+    WaveFormat format;
+    format.formatTag = WAVE_FORMAT_PCM;
+    format.channels = header.channels;
+    format.samplesPerSec = header.samplesPerSec;
+    format.blockAlign = static_cast<uint16_t>((header.bitsPerSample / 8) * header.channels);
+    format.avgBytesPerSec = static_cast<uint32_t>(format.blockAlign) * header.samplesPerSec;
+    format.bitsPerSample = header.bitsPerSample;
+    format.extraSize = 0;
+    return format;
+}
+
+SoundBufferDesc WaveBufferDesc(const WaveHeader& header, const WaveFormat* format) {
+    SoundBufferDesc desc;
+    desc.size = 36;
+    desc.flags = SNDBUF_CTRLFREQUENCY | SNDBUF_CTRLPAN | SNDBUF_CTRLVOLUME;
+    desc.bufferBytes = header.dataSize;
+    desc.reserved = 0;
+    desc.format = format;
+    return desc;
+}
+
+SoundBuffer* LoadWaveFile(const char* fileName) {
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        REPORT_ERRORF(ERR_FILENOTFOUND, "fopen(%s)", fileName);
+        return nullptr;
+    }
+    std::fseek(file, 0, SEEK_SET);
+    // A file shorter than the header leaves the rest of it zero.
+    uint8_t bytes[kWaveHeaderBytes] = {};
+    (void)std::fread(bytes, 1, sizeof(bytes), file);
+    const WaveHeader header = ParseWaveHeader(bytes);
+    if (!header.tagsValid) {
+        // Reported, and read from the fixed offsets all the same.
+        REPORT_ERROR(0, "Reading Header");
+    }
+    const WaveFormat format = WaveFormatFromHeader(header);
+    const SoundBufferDesc desc = WaveBufferDesc(header, &format);
+
+    // The buffer creation refuses a size of 0 or one no buffer can hold;
+    // nothing here is sized by the header's numbers.
+    SoundBuffer* first = nullptr;
+    Status hr =
+        g_pDSound == nullptr ? ERR_SND_INVALIDCALL : g_pDSound->CreateSoundBuffer(&desc, &first);
+    if (Failed(hr) || first == nullptr) {
+        REPORT_ERROR(Failed(hr) ? hr : ERR_SND_INVALIDCALL, "CreateSoundBuffer()");
+        std::fclose(file);
+        return nullptr;
+    }
+    SoundBuffer* buffer = nullptr;
+    hr = first->QueryBuffer8(&buffer);
+    first->Release();
+    if (Failed(hr) || buffer == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+
+    std::fseek(file, static_cast<long>(kWaveHeaderBytes), SEEK_SET);
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    uint32_t bytes1 = 0;
+    uint32_t bytes2 = 0;
+    hr = buffer->Lock(0, header.dataSize, &region1, &bytes1, &region2, &bytes2, 0);
+    if (Failed(hr)) {
+        // A buffer that cannot be filled would only play noise.
+        buffer->Release();
+        std::fclose(file);
+        return nullptr;
+    }
+    ReadInto(file, region1, bytes1);
+    ReadInto(file, region2, bytes2);
+    buffer->Unlock(region1, bytes1, region2, bytes2);
+    std::fclose(file);
+    return buffer;
 }
