@@ -1,0 +1,225 @@
+// The high-score dialogs: the name entry with its place and points texts, the
+// name rules, the list of twenty, the state while the list is open, and the
+// dialogs that cannot be created.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "double/WindowDouble.h"
+#include "game/GameState.h"
+#include "highscores/HighScoreDialogs.h"
+#include "highscores/HighScores.h"
+#include "render/Scene.h"
+#include "resources/Resources.h"
+#include "shell/TumbarooMain.h"
+
+namespace {
+
+class HighScoreDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win_ = &InstallWindowDouble();
+        g_hWnd = nullptr;
+        g_quit = false;
+        g_gameState = STATE_GAMEOVERING;
+        g_lastState = STATE_GNONE;
+        g_showHighScores = false;
+        std::memset(g_newName, 0, sizeof g_newName);
+        SetDefaultHighScores();
+    }
+    void TearDown() override {
+        g_quit = false;
+        g_score = 0;
+        std::memset(g_newName, 0, sizeof g_newName);
+    }
+
+    // Ends a game with `score`: the ranking as the last game frame computed it.
+    static void FinishWith(uint32_t score) {
+        g_score = score;
+        g_ranking = RankOfScore(score);
+    }
+
+    static std::string SetText(const DialogRecord& dialog, int id) {
+        std::string text = "(not set)";
+        for (const DialogItemText& item : dialog.setTexts) {
+            if (item.id == id) {
+                text = item.text;
+            }
+        }
+        return text;
+    }
+
+    WindowDouble* win_ = nullptr;
+};
+
+TEST_F(HighScoreDialogs, NameDialogShowsPlaceAndPointsAndInsertsTheEntry) {
+    struct Case {
+        uint32_t score;
+        const char* place;
+        int index;  // where the entry goes
+    };
+    // The default table: 1000, 900, ..., 100, then 90, 81, ..., 9.
+    const Case cases[] = {
+        {1234, "FIRST PLACE!!", 0},
+        {950, "Second Place!", 1},
+        {850, "Third Place!", 2},
+        // Equal to the fifth entry: ranked above it, inserted below it.
+        {600, "5th Place", 5},
+        {10, "20th Place", 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        SetDefaultHighScores();
+        win_->dialogs.clear();
+        FinishWith(c.score);
+        win_->ScriptDialog({.typed = "Alice"});
+
+        EnterHighScore();
+
+        ASSERT_EQ(win_->dialogs.size(), 1u);
+        const DialogRecord& dialog = win_->dialogs[0];
+        EXPECT_EQ(dialog.templateId, IDD_NEWHIGHSCORE);
+        EXPECT_EQ(dialog.title, "New High Score");
+        EXPECT_EQ(SetText(dialog, IDC_PLACE_TEXT), c.place);
+        EXPECT_EQ(SetText(dialog, IDC_POINTS_TEXT), std::to_string(c.score) + " points");
+        EXPECT_TRUE(dialog.endedByProc);
+        EXPECT_STREQ(g_newName, "Alice");
+        EXPECT_EQ(g_hiScores[c.index], c.score);
+        EXPECT_STREQ(g_hiNames[c.index], "Alice");
+    }
+}
+
+TEST_F(HighScoreDialogs, NameRules) {
+    struct Case {
+        const char* typed;
+        int button;
+        const char* stored;
+    };
+    const std::string forty(40, 'x');
+    const std::string twentyNine(29, 'x');
+    const Case cases[] = {
+        {"Bob", IDOK, "Bob"},
+        {"Carol", IDCANCEL, "Carol"},  // Esc and the close box keep the name too
+        {"", IDOK, "Unknown"},
+        {"", IDCANCEL, "Unknown"},
+        {forty.c_str(), IDOK, twentyNine.c_str()},
+        {"Zoë Ørsted", IDOK, "Zoë Ørsted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetDefaultHighScores();
+        FinishWith(5000);
+        win_->ScriptDialog({.typed = c.typed, .button = c.button});
+
+        EnterHighScore();
+
+        EXPECT_STREQ(g_newName, c.stored);
+        EXPECT_STREQ(g_hiNames[0], c.stored);
+    }
+}
+
+TEST_F(HighScoreDialogs, UnicodeNameIsCutOnACharacterBoundary) {
+    // 28 ASCII letters and a two-byte letter: 30 bytes do not fit into 29.
+    const std::string typed = std::string(28, 'a') + "é";
+    FinishWith(5000);
+    win_->ScriptDialog({.typed = typed});
+
+    EnterHighScore();
+
+    EXPECT_STREQ(g_newName, std::string(28, 'a').c_str());
+}
+
+TEST_F(HighScoreDialogs, NameDialogThatCannotBeCreatedIsReportedAndTheEntryStillMade) {
+    std::snprintf(g_newName, sizeof g_newName, "%s", "Earlier");
+    FinishWith(2000);
+    win_->ScriptDialog({.failCreate = true, .createError = SYSERR_RESOURCE_NAME_NOT_FOUND});
+
+    EnterHighScore();
+
+    ASSERT_EQ(win_->messageBoxes.size(), 1u);
+    EXPECT_NE(win_->messageBoxes[0].text.find("  Extra Info: Creating dialog-box"),
+              std::string::npos);
+    EXPECT_EQ(g_hiScores[0], 2000u);
+    EXPECT_STREQ(g_hiNames[0], "Earlier");
+    // The defaults below the new entry are recomputed.
+    EXPECT_STREQ(g_hiNames[19], kDefaultName);
+}
+
+TEST_F(HighScoreDialogs, ListDialogShowsAllTwentyPlaces) {
+    std::snprintf(g_hiNames[0], kHiNameSize, "%s", "Alice");
+    g_hiScores[0] = 4321;
+    g_showHighScores = true;
+
+    ShowHighScores();
+
+    ASSERT_EQ(win_->dialogs.size(), 1u);
+    const DialogRecord& dialog = win_->dialogs[0];
+    EXPECT_EQ(dialog.templateId, IDD_HIGHSCORELIST);
+    EXPECT_EQ(dialog.title, "High Scores List");
+    EXPECT_EQ(dialog.finalTexts.at(HighScoreNameId(1)), "Alice");
+    EXPECT_EQ(dialog.finalTexts.at(HighScoreScoreId(1)), "4321");
+    for (int place = 2; place <= 20; ++place) {
+        SCOPED_TRACE(place);
+        EXPECT_EQ(dialog.finalTexts.at(HighScoreNameId(place)), "  (Default)");
+        EXPECT_EQ(dialog.finalTexts.at(HighScoreScoreId(place)),
+                  std::to_string(g_hiScores[place - 1]));
+    }
+    EXPECT_EQ(dialog.finalTexts.at(HighScoreScoreId(11)), "90");
+    EXPECT_EQ(dialog.finalTexts.at(HighScoreScoreId(20)), "9");
+    EXPECT_EQ(dialog.defaultId, IDOK);
+    EXPECT_FALSE(g_showHighScores);
+    EXPECT_TRUE(dialog.endedByProc);
+}
+
+TEST_F(HighScoreDialogs, ListDialogClosesWithOkOrCancelOnly) {
+    // Another command (a click on a text) leaves the dialog open; the double
+    // then reports it stuck.
+    win_->ScriptDialog({.button = IDC_STATIC & 0xFFFF});
+    ShowHighScores();
+    ASSERT_EQ(win_->dialogs.size(), 1u);
+    EXPECT_FALSE(win_->dialogs[0].endedByProc);
+
+    win_->ScriptDialog({.button = IDCANCEL});
+    ShowHighScores();
+    ASSERT_EQ(win_->dialogs.size(), 2u);
+    EXPECT_TRUE(win_->dialogs[1].endedByProc);
+    EXPECT_EQ(win_->dialogs[1].result, IDCANCEL);
+}
+
+TEST_F(HighScoreDialogs, ListDialogRunsInExtWindowAndRestoresTheState) {
+    for (int state : {STATE_MENU, STATE_PAUSED, STATE_GAMEOVERING, STATE_RUNNING}) {
+        SCOPED_TRACE(state);
+        g_gameState = state;
+        g_lastState = STATE_RUNNING;
+        int stateWhileOpen = -1;
+        DialogScript script;
+        script.whileOpenHook = [&](WindowHandle) {
+            stateWhileOpen = g_gameState;
+            // A focus loss while the dialog is open is overruled afterwards.
+            OnFocusLost();
+        };
+        win_->ScriptDialog(script);
+
+        ShowHighScores();
+
+        EXPECT_EQ(stateWhileOpen, STATE_EXTWINDOW);
+        EXPECT_EQ(g_gameState, state);
+        EXPECT_EQ(g_lastState, STATE_GNONE);
+    }
+}
+
+TEST_F(HighScoreDialogs, ListDialogThatCannotBeCreatedIsReported) {
+    g_gameState = STATE_RUNNING;
+    win_->ScriptDialog({.failCreate = true, .createError = SYSERR_RESOURCE_NAME_NOT_FOUND});
+
+    ShowHighScores();
+
+    ASSERT_EQ(win_->messageBoxes.size(), 1u);
+    EXPECT_NE(win_->messageBoxes[0].text.find("  Extra Info: Creating dialog-box"),
+              std::string::npos);
+    EXPECT_EQ(g_gameState, STATE_RUNNING);
+    EXPECT_EQ(g_lastState, STATE_GNONE);
+}
+
+}  // namespace
