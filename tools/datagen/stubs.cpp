@@ -1,0 +1,4 @@
+#include "datagen.h"
+namespace datagen {
+void AddSoundJobs(std::vector<Job>&) {}
+}  // namespace datagen
