@@ -83,6 +83,37 @@ constexpr uint8_t KEY_RIGHT = 0xCD;
 constexpr uint8_t KEY_END = 0xCF;
 constexpr uint8_t KEY_DOWN = 0xD0;
 constexpr uint8_t KEY_DELETE = 0xD3;
+constexpr uint8_t KEY_PRIOR = 0xC9;  // Page Up
+constexpr uint8_t KEY_NEXT = 0xD1;   // Page Down
+constexpr uint8_t KEY_INSERT = 0xD2;
+constexpr uint8_t KEY_NUMLOCK = 0x45;
+constexpr uint8_t KEY_SCROLL = 0x46;
+constexpr uint8_t KEY_NUMPAD7 = 0x47;
+constexpr uint8_t KEY_NUMPAD8 = 0x48;
+constexpr uint8_t KEY_NUMPAD9 = 0x49;
+constexpr uint8_t KEY_SUBTRACT = 0x4A;  // on the numeric keypad
+constexpr uint8_t KEY_NUMPAD4 = 0x4B;
+constexpr uint8_t KEY_NUMPAD5 = 0x4C;
+constexpr uint8_t KEY_NUMPAD6 = 0x4D;
+constexpr uint8_t KEY_ADD = 0x4E;  // on the numeric keypad
+constexpr uint8_t KEY_NUMPAD1 = 0x4F;
+constexpr uint8_t KEY_NUMPAD2 = 0x50;
+constexpr uint8_t KEY_NUMPAD3 = 0x51;
+constexpr uint8_t KEY_NUMPAD0 = 0x52;
+constexpr uint8_t KEY_DECIMAL = 0x53;  // on the numeric keypad
+constexpr uint8_t KEY_OEM_102 = 0x56;  // the extra key next to left Shift on 102-key keyboards
+constexpr uint8_t KEY_DIVIDE = 0xB5;   // on the numeric keypad
+constexpr uint8_t KEY_SYSRQ = 0xB7;    // Print Screen
+constexpr uint8_t KEY_PAUSE = 0xC5;
+constexpr uint8_t KEY_LWIN = 0xDB;
+constexpr uint8_t KEY_RWIN = 0xDC;
+constexpr uint8_t KEY_APPS = 0xDD;
+
+// Success without effect: Acquire of an acquired device, Unacquire of one
+// that is not.
+constexpr Status INPUT_NOEFFECT = 1;
+// Acquire of a foreground device while its window is not in front.
+constexpr Status ERR_OTHERAPPHASPRIO = ToStatus(0x80070005);
 
 // Cooperative levels.
 constexpr uint32_t COOP_EXCLUSIVE = 0x01;

@@ -24,6 +24,11 @@ constexpr uint32_t SNDBUF_CTRLPAN = 0x40;
 constexpr uint32_t SNDBUF_CTRLVOLUME = 0x80;
 
 constexpr uint32_t SNDPLAY_LOOPING = 0x1;
+constexpr uint32_t SNDLOCK_FROMWRITECURSOR = 0x1;  // offset is ignored: lock from the play position
+constexpr uint32_t SNDLOCK_ENTIREBUFFER = 0x2;     // offset and bytes are ignored: the whole buffer
+
+// A buffer asked for a control (volume, pan, frequency) it was not created with.
+constexpr Status ERR_SND_CONTROLUNAVAIL = ToStatus(0x8878001E);
 constexpr uint32_t SNDCOOP_NORMAL = 1;
 constexpr uint32_t SNDCOOP_PRIORITY = 2;
 
