@@ -41,6 +41,12 @@ constexpr const char* kDirectXKey = "SOFTWARE\\Microsoft\\DirectX";
 constexpr const char* kDirectXValue = "Version";
 constexpr const char* kMinimumVersionPiece = "08";
 
+// Exit code when start-up gives up (no DirectX 8, no graphics device).
+constexpr int kStartupFailedExitCode = 1;
+
+// COM was initialised by the resource loading, so shutdown ends it.
+bool s_comInitialised = false;
+
 // Set by WM_DESTROY: the window is gone, so no frame is drawn into it any more;
 // the quit message ends the loop at the next iteration.
 bool s_windowDestroyed = false;
@@ -143,14 +149,14 @@ int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* 
     CheckDirectXVersion();
     if (g_quit) {
         Shutdown();
-        return 0;
+        return kStartupFailedExitCode;
     }
 
     // 6-9. Timer, device, render states, random seed.
     win.TimeBeginPeriod(1);
     if (Failed(InitD3D(g_hWnd))) {
         Shutdown();
-        return 0;
+        return kStartupFailedExitCode;
     }
     SetupRenderStates(640.0f, 480.0f);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -272,7 +278,7 @@ void LoadGameResources(float /*width*/, float /*height*/, WindowHandle hWnd) {
     g_gameState = STATE_BEGIN;
     g_clickBlockUntil = 0;
     LoadHighScores();
-    Win().CoInitialize();
+    s_comInitialised = Succeeded(Win().CoInitialize());
     SetupSound(hWnd);
     CreateScoreFont();
     LoadBackground();
@@ -298,7 +304,10 @@ void Cleanup() {
     if (g_pPrimaryBuffer != nullptr) {
         g_pPrimaryBuffer->Stop();
     }
-    Win().CoUninitialize();
+    if (s_comInitialised) {
+        Win().CoUninitialize();
+        s_comInitialised = false;
+    }
     if (g_pFont != nullptr) {
         g_pFont->Release();
         g_pFont = nullptr;

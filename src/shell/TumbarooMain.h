@@ -13,8 +13,9 @@ extern ModuleHandle g_hInstance;
 // The standard arrow cursor, set on every WM_SETCURSOR.
 extern CursorHandle g_hCursor;
 
-// The entry point: start-up, the main loop, shutdown. Returns the exit code
-// (0, or the quit message's code when the window was closed).
+// The entry point: start-up, the main loop, shutdown. Returns the exit code:
+// 0 when the game ends (the quit message's code when the window was closed),
+// 1 when start-up gives up (no DirectX 8, no graphics device).
 int WinMain(ModuleHandle hInstance, ModuleHandle hPrevInstance, const char* cmdLine, int showCmd);
 // WinMain with the program's own module and no command line: what the
 // platform's entry point calls once it has installed its services.
