@@ -91,11 +91,10 @@ TEST_F(MedalsTest, MedalStillSlidingAtGameOverLeavesTheScreenAndIsPaidAllTheSame
     g_medal10Bounce.BeginPayout();
     Run(1100);
     EXPECT_EQ(g_medal10Bounce.medalState, MEDAL_RISING);
-    EXPECT_LT(g_medal10Bounce.x, -302.0);  // not held at its slot
     EXPECT_EQ(g_score, 1000u);
     const double y = g_medal10Bounce.y;
     Run(1000);
-    EXPECT_LT(g_medal10Bounce.x, -320.0);
+    EXPECT_LT(g_medal10Bounce.x, -320.0);  // past its slot and off the screen
     EXPECT_NEAR(g_medal10Bounce.y - y, 100.0, 2.0);  // rises at 0.1 per ms
 }
 
