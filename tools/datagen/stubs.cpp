@@ -1,4 +1,0 @@
-#include "datagen.h"
-namespace datagen {
-void AddSoundJobs(std::vector<Job>&) {}
-}  // namespace datagen
