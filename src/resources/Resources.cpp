@@ -34,12 +34,14 @@ DialogTemplate BuildNewHighScore() {
     dialog.fontPoints = 8;
     dialog.style = kDialogStyle;
     dialog.controls = {
+        // The name field comes first, so it has the keyboard focus when the
+        // dialog opens; Enter in it presses the default button.
+        Control(DLGCTL_EDIT, IDC_NAME_EDIT, 99, 68, 66, 14, "",
+                WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
         Control(DLGCTL_DEFPUSHBUTTON, IDOK, 65, 97, 50, 14, "OK", WS_TABSTOP),
         Control(DLGCTL_STATIC, IDC_CONGRATS_TEXT, 25, 11, 137, 8,
                 "Congratulations, you got a new high score!!", SS_LEFT),
         Control(DLGCTL_STATIC, IDC_STATIC, 17, 74, 77, 8, "Please enter your name:", SS_LEFT),
-        Control(DLGCTL_EDIT, IDC_NAME_EDIT, 99, 68, 66, 14, "",
-                WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
         Control(DLGCTL_STATIC, IDC_POINTS_TEXT, 42, 35, 118, 8, "XXXXX points", SS_RIGHT),
         Control(DLGCTL_STATIC, IDC_PLACE_TEXT, 41, 50, 119, 8, "XXXth place", SS_RIGHT),
     };
