@@ -10,6 +10,7 @@
 #include "shell/TumbarooMain.h"
 
 namespace {
+constexpr const char* kSourceName = "ErrorReport";
 
 std::string ComposeReport(const char* file, int line, int32_t result, const char* text) {
     std::string message;
@@ -61,12 +62,14 @@ void ReportErrorFormat(const char* file, int line, int32_t result, bool show, co
     ReportError(file, line, result, label, show);
 }
 
+std::string StateDumpText() {
+    return std::string("State:") + StateName(g_gameState) + " LastState:" + StateName(g_lastState);
+}
+
 void DumpStates() {
-    const std::string states =
-        std::string("State:") + StateName(g_gameState) + " LastState:" + StateName(g_lastState);
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s", states.c_str());
-    ReportError("ErrorReport", __LINE__, 0, buffer, false);
+    std::snprintf(buffer, sizeof buffer, "%s", StateDumpText().c_str());
+    ReportError(kSourceName, __LINE__, 0, buffer, false);
 }
 
 void Trace(const char* file, int line, const char* text) {

@@ -17,6 +17,7 @@
 // later report. Silent reports are diagnostic hooks and are dropped unread.
 // Trace lines go to the platform's trace channel and never show anything.
 #include <cstdint>
+#include <string>
 
 // file: the reporting source file's name ("TumbarooMain", "ClownObj", ...);
 // line: its source line; result: the failed call's code (0 where there is
@@ -29,6 +30,8 @@ void ReportErrorFormat(const char* file, int line, int32_t result, bool show, co
 
 // "State:<g_gameState> LastState:<g_lastState>" as a silent report (focus changes).
 void DumpStates();
+// The state dump's text, e.g. "State:STATE_RUNNING LastState:STATE_GNONE".
+std::string StateDumpText();
 
 // One trace line (file, line, text) to the trace channel; no box.
 void Trace(const char* file, int line, const char* text);
