@@ -77,6 +77,14 @@ enum PixelFormat : uint32_t {
     FMT_A8R8G8B8 = 21,
     FMT_X8R8G8B8 = 22,
     FMT_R5G6B5 = 23,
+    FMT_X1R5G5B5 = 24,
+    FMT_A1R5G5B5 = 25,
+    FMT_A4R4G4B4 = 26,
+    FMT_DXT1 = 0x31545844,  // the four characters "DXT1"
+    FMT_DXT2 = 0x32545844,
+    FMT_DXT3 = 0x33545844,
+    FMT_DXT4 = 0x34545844,
+    FMT_DXT5 = 0x35545844,
 };
 
 enum MemoryPool : uint32_t { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2 };

@@ -1,0 +1,815 @@
+// The graphics test double: records, keeps state, injects failures.
+#include "GfxDouble.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../common/Picture.h"
+
+namespace {
+
+std::unique_ptr<GfxDouble> g_double;
+
+// The double an object belongs to, or null once that double is gone.
+GfxDouble* OwnerOf(const std::weak_ptr<GfxDouble*>& owner) {
+    std::shared_ptr<GfxDouble*> alive = owner.lock();
+    return alive ? *alive : nullptr;
+}
+
+// Runs one operation: counts it, applies the failure rules, lets `body`
+// validate and act when nothing failed, and records it with its result.
+template <typename Body>
+Status Run(const std::weak_ptr<GfxDouble*>& owner, GfxCall call, Body body) {
+    GfxDouble* d = OwnerOf(owner);
+    if (d == nullptr) {
+        return body(nullptr, call);
+    }
+    Status status = d->Check(call);
+    if (Succeeded(status)) {
+        status = body(d, call);
+    }
+    call.result = status;
+    d->Record(std::move(call));
+    return status;
+}
+
+void RecordRelease(const std::weak_ptr<GfxDouble*>& owner, const char* object, const void* p,
+                   int GfxDouble::*live) {
+    GfxDouble* d = OwnerOf(owner);
+    if (d == nullptr) {
+        return;
+    }
+    GfxCall call;
+    call.op = "Release";
+    call.object = object;
+    call.released = p;
+    d->Record(std::move(call));
+    --(d->*live);
+}
+
+uint32_t VerticesOf(PrimitiveType type, uint32_t count) {
+    switch (static_cast<uint32_t>(type)) {
+        case 1:  // points
+            return count;
+        case 2:  // lines
+            return count * 2;
+        case 3:  // line strip
+            return count + 1;
+        case PT_TRIANGLELIST:
+            return count * 3;
+        case 5:  // triangle strip
+        case PT_TRIANGLEFAN:
+            return count + 2;
+        default:
+            return 0;
+    }
+}
+
+class DoubleFont : public GfxFont {
+public:
+    DoubleFont(std::weak_ptr<GfxDouble*> owner, const FontDesc& desc)
+        : owner_(std::move(owner)), desc_(desc) {}
+    ~DoubleFont() override { RecordRelease(owner_, "font", this, &GfxDouble::liveFonts); }
+
+    int DrawText(const char* text, int count, const Rect* rect, uint32_t format,
+                 uint32_t colour) override {
+        GfxCall call;
+        call.op = "DrawText";
+        if (text != nullptr) {
+            size_t length = std::strlen(text);
+            if (count >= 0) {
+                length = std::min(length, static_cast<size_t>(count));
+            }
+            call.text.assign(text, length);
+        }
+        if (rect != nullptr) {
+            call.rect = *rect;
+        }
+        call.flags = format;
+        call.colour = colour;
+        Status status = Run(owner_, call, [&](GfxDouble* d, const GfxCall& c) -> Status {
+            if (text == nullptr || rect == nullptr) {
+                return ERR_INVALIDCALL;
+            }
+            if (d != nullptr) {
+                d->texts.push_back(
+                    {c.text, c.rect, format, colour, desc_.height, std::string(desc_.faceName)});
+            }
+            return S_OK_STATUS;
+        });
+        if (Failed(status)) {
+            return 0;
+        }
+        int lines = 1 + static_cast<int>(std::count(call.text.begin(), call.text.end(), '\n'));
+        int lineHeight = desc_.height < 0 ? -desc_.height : (desc_.height > 0 ? desc_.height : 16);
+        return lines * lineHeight;
+    }
+
+private:
+    std::weak_ptr<GfxDouble*> owner_;
+    FontDesc desc_;
+};
+
+class DoubleDevice : public GfxDevice {
+public:
+    explicit DoubleDevice(std::weak_ptr<GfxDouble*> owner) : owner_(std::move(owner)) {}
+    ~DoubleDevice() override { RecordRelease(owner_, "device", this, &GfxDouble::liveDevices); }
+
+    Status Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                 uint32_t stencil) override {
+        GfxCall call;
+        call.op = "Clear";
+        call.rectCount = rectCount;
+        call.flags = flags;
+        call.value = colour;
+        call.colour = colour;
+        call.z = z;
+        call.stencil = stencil;
+        return Run(owner_, call, [&](GfxDouble*, const GfxCall&) -> Status {
+            // There is no depth or stencil buffer to clear.
+            if ((rectCount > 0 && rects == nullptr) || (flags & ~CLEAR_TARGET) != 0 || flags == 0) {
+                return ERR_INVALIDCALL;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status BeginScene() override {
+        GfxCall call;
+        call.op = "BeginScene";
+        return Run(owner_, call, [](GfxDouble* d, const GfxCall&) -> Status {
+            if (d == nullptr) {
+                return S_OK_STATUS;
+            }
+            if (d->state.inScene) {
+                return ERR_INVALIDCALL;
+            }
+            d->state.inScene = true;
+            return S_OK_STATUS;
+        });
+    }
+
+    Status EndScene() override {
+        GfxCall call;
+        call.op = "EndScene";
+        return Run(owner_, call, [](GfxDouble* d, const GfxCall&) -> Status {
+            if (d == nullptr) {
+                return S_OK_STATUS;
+            }
+            if (!d->state.inScene) {
+                return ERR_INVALIDCALL;
+            }
+            d->state.inScene = false;
+            return S_OK_STATUS;
+        });
+    }
+
+    Status Present(const Rect*, const Rect*, WindowHandle, const void*) override {
+        GfxCall call;
+        call.op = "Present";
+        return Run(owner_, call, [](GfxDouble* d, const GfxCall&) -> Status {
+            if (d != nullptr) {
+                ++d->presents;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status SetTransform(TransformKind kind, const Matrix4* matrix) override {
+        GfxCall call;
+        call.op = "SetTransform";
+        call.transform = kind;
+        if (matrix != nullptr) {
+            call.matrix = *matrix;
+        }
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (matrix == nullptr) {
+                return ERR_INVALIDCALL;
+            }
+            Matrix4* target = nullptr;
+            if (d != nullptr) {
+                target = kind == TS_WORLD        ? &d->state.world
+                         : kind == TS_VIEW       ? &d->state.view
+                         : kind == TS_PROJECTION ? &d->state.projection
+                                                 : nullptr;
+            }
+            if (kind != TS_WORLD && kind != TS_VIEW && kind != TS_PROJECTION) {
+                return ERR_INVALIDCALL;
+            }
+            if (target != nullptr) {
+                *target = *matrix;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status SetRenderState(RenderStateKind kind, uint32_t value) override {
+        GfxCall call;
+        call.op = "SetRenderState";
+        call.renderState = kind;
+        call.value = value;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (static_cast<uint32_t>(kind) >= 256) {
+                return ERR_INVALIDCALL;
+            }
+            if (d != nullptr) {
+                d->state.renderStates[kind] = value;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status GetRenderState(RenderStateKind kind, uint32_t* value) override {
+        GfxCall call;
+        call.op = "GetRenderState";
+        call.renderState = kind;
+        Status status = Run(owner_, call, [&](GfxDouble* d, GfxCall& c) -> Status {
+            if (value == nullptr || static_cast<uint32_t>(kind) >= 256) {
+                return ERR_INVALIDCALL;
+            }
+            *value = 0;
+            if (d != nullptr) {
+                auto it = d->state.renderStates.find(kind);
+                *value = it != d->state.renderStates.end() ? it->second : 0;
+            }
+            c.value = *value;
+            return S_OK_STATUS;
+        });
+        return status;
+    }
+
+    Status SetTextureStageState(uint32_t stage, TextureStageStateKind kind,
+                                uint32_t value) override {
+        GfxCall call;
+        call.op = "SetTextureStageState";
+        call.stage = stage;
+        call.stageState = kind;
+        call.value = value;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (stage >= 8 || static_cast<uint32_t>(kind) >= 32) {
+                return ERR_INVALIDCALL;
+            }
+            if (d != nullptr) {
+                d->state.stageStates[stage][kind] = value;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status SetTexture(uint32_t stage, GfxTexture* texture) override {
+        GfxCall call;
+        call.op = "SetTexture";
+        call.stage = stage;
+        call.texture = texture;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (stage >= 8) {
+                return ERR_INVALIDCALL;
+            }
+            if (d != nullptr) {
+                d->state.texture[stage] = texture;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status SetVertexShader(uint32_t fvf) override {
+        GfxCall call;
+        call.op = "SetVertexShader";
+        call.fvf = fvf;
+        call.value = fvf;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            uint32_t position = fvf & 0xE;
+            if (position != FVF_XYZ && position != FVF_XYZRHW) {
+                return ERR_INVALIDCALL;
+            }
+            if (d != nullptr) {
+                d->state.fvf = fvf;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t stride) override {
+        GfxCall call;
+        call.op = "SetStreamSource";
+        call.stage = stream;
+        call.buffer = buffer;
+        call.value = stride;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (stream != 0) {
+                return ERR_INVALIDCALL;
+            }
+            if (d != nullptr) {
+                d->state.stream = buffer;
+                d->state.stride = stride;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+    Status DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                         uint32_t primitiveCount) override {
+        GfxCall call;
+        call.op = "DrawPrimitive";
+        call.primitive = type;
+        call.startVertex = startVertex;
+        call.primitiveCount = primitiveCount;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (d == nullptr) {
+                return S_OK_STATUS;
+            }
+            const GfxDouble::DeviceState& s = d->state;
+            uint32_t vertexCount = VerticesOf(type, primitiveCount);
+            GfxDoubleBuffer* buffer = d->BufferOf(s.stream);
+            if ((d->requireScene && !s.inScene) || vertexCount == 0 || buffer == nullptr ||
+                s.stride == 0 || s.fvf == 0) {
+                return ERR_INVALIDCALL;
+            }
+            uint64_t begin = uint64_t{startVertex} * s.stride;
+            uint64_t end = begin + uint64_t{vertexCount} * s.stride;
+            if (end > buffer->bytes.size()) {
+                return ERR_INVALIDCALL;
+            }
+            GfxDraw draw;
+            draw.primitive = type;
+            draw.startVertex = startVertex;
+            draw.primitiveCount = primitiveCount;
+            draw.texture = d->TextureOf(s.texture[0]);
+            draw.buffer = buffer;
+            draw.stride = s.stride;
+            draw.fvf = s.fvf;
+            draw.world = s.world;
+            draw.view = s.view;
+            draw.projection = s.projection;
+            draw.renderStates = s.renderStates;
+            std::copy(std::begin(s.stageStates[0]), std::begin(s.stageStates[0]) + 8,
+                      draw.stageStates);
+            draw.vertices.assign(buffer->bytes.begin() + static_cast<ptrdiff_t>(begin),
+                                 buffer->bytes.begin() + static_cast<ptrdiff_t>(end));
+            d->draws.push_back(std::move(draw));
+            return S_OK_STATUS;
+        });
+    }
+
+    Status CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool,
+                              GfxVertexBuffer** buffer) override {
+        GfxCall call;
+        call.op = "CreateVertexBuffer";
+        call.length = length;
+        call.usage = usage;
+        call.fvf = fvf;
+        call.pool = pool;
+        if (buffer != nullptr) {
+            *buffer = nullptr;
+        }
+        return Run(owner_, call, [&](GfxDouble* d, GfxCall& c) -> Status {
+            if (buffer == nullptr || length == 0) {
+                return ERR_INVALIDCALL;
+            }
+            auto* made = new GfxDoubleBuffer(owner_, length, usage, fvf, pool);
+            if (d != nullptr) {
+                ++d->liveBuffers;
+            }
+            c.buffer = made;
+            *buffer = made;
+            return S_OK_STATUS;
+        });
+    }
+
+    Status CreateTextureFromFile(const char* path, uint32_t width, uint32_t height,
+                                 uint32_t mipLevels, uint32_t usage, PixelFormat format,
+                                 MemoryPool pool, uint32_t filter, uint32_t mipFilter,
+                                 uint32_t colourKey, GfxTexture** texture) override {
+        GfxCall call;
+        call.op = "CreateTextureFromFile";
+        call.path = path != nullptr ? path : "";
+        call.width = width;
+        call.height = height;
+        call.mipLevels = mipLevels;
+        call.usage = usage;
+        call.format = format;
+        call.pool = pool;
+        call.filter = filter;
+        call.mipFilter = mipFilter;
+        call.colourKey = colourKey;
+        if (texture != nullptr) {
+            *texture = nullptr;
+        }
+        return Run(owner_, call, [&](GfxDouble* d, GfxCall& c) -> Status {
+            if (path == nullptr || texture == nullptr) {
+                return ERR_INVALIDCALL;
+            }
+            ImageInfo info;
+            Status status =
+                d != nullptr ? d->PictureSize(path, &info) : picture::ReadFileInfo(path, &info);
+            if (Failed(status)) {
+                return status;
+            }
+            bool fromFileW = width == 0 || width == SIZE_DEFAULT;
+            bool fromFileH = height == 0 || height == SIZE_DEFAULT;
+            auto* made = new GfxDoubleTexture(owner_, call.path, fromFileW ? info.width : width,
+                                              fromFileH ? info.height : height);
+            made->colourKey = colourKey;
+            made->mipLevels = mipLevels;
+            made->format = FMT_A8R8G8B8;
+            made->pool = pool;
+            if (d != nullptr) {
+                ++d->liveTextures;
+            }
+            c.texture = made;
+            *texture = made;
+            return S_OK_STATUS;
+        });
+    }
+
+    Status CreateFont(const FontDesc& desc, GfxFont** font) override {
+        GfxCall call;
+        call.op = "CreateFont";
+        call.font = desc;
+        call.text = desc.faceName;
+        if (font != nullptr) {
+            *font = nullptr;
+        }
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (font == nullptr) {
+                return ERR_INVALIDCALL;
+            }
+            *font = new DoubleFont(owner_, desc);
+            if (d != nullptr) {
+                ++d->liveFonts;
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+private:
+    std::weak_ptr<GfxDouble*> owner_;
+};
+
+class DoubleSystem : public GfxSystem {
+public:
+    explicit DoubleSystem(std::weak_ptr<GfxDouble*> owner) : owner_(std::move(owner)) {}
+    ~DoubleSystem() override { RecordRelease(owner_, "system", this, &GfxDouble::liveSystems); }
+
+    Status GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) override {
+        GfxCall call;
+        call.op = "GetAdapterDisplayMode";
+        call.value = adapter;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (mode == nullptr || adapter != ADAPTER_DEFAULT) {
+                return ERR_INVALIDCALL;
+            }
+            *mode = d != nullptr ? d->displayMode : DisplayMode{1024, 768, 60, FMT_X8R8G8B8};
+            return S_OK_STATUS;
+        });
+    }
+
+    Status CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
+                        uint32_t behaviourFlags, PresentParams* params,
+                        GfxDevice** device) override {
+        GfxCall call;
+        call.op = "CreateDevice";
+        call.value = adapter;
+        call.usage = deviceType;
+        call.flags = behaviourFlags;
+        if (params != nullptr) {
+            call.width = params->backBufferWidth;
+            call.height = params->backBufferHeight;
+            call.format = params->backBufferFormat;
+        }
+        if (device != nullptr) {
+            *device = nullptr;
+        }
+        (void)focusWindow;
+        return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
+            if (device == nullptr || params == nullptr || adapter != ADAPTER_DEFAULT) {
+                return ERR_INVALIDCALL;
+            }
+            *device = new DoubleDevice(owner_);
+            if (d != nullptr) {
+                ++d->liveDevices;
+                d->ResetDeviceState();
+            }
+            return S_OK_STATUS;
+        });
+    }
+
+private:
+    std::weak_ptr<GfxDouble*> owner_;
+};
+
+QuadVertex QuadAt(const std::vector<uint8_t>& bytes, size_t offset) {
+    QuadVertex v{};
+    if (offset + sizeof(v) <= bytes.size()) {
+        std::memcpy(&v, bytes.data() + offset, sizeof(v));
+    }
+    return v;
+}
+
+TextVertex TextAt(const std::vector<uint8_t>& bytes, size_t offset) {
+    TextVertex v{};
+    if (offset + sizeof(v) <= bytes.size()) {
+        std::memcpy(&v, bytes.data() + offset, sizeof(v));
+    }
+    return v;
+}
+
+}  // namespace
+
+// ---- Records ----
+
+uint32_t GfxDraw::State(RenderStateKind kind) const {
+    auto it = renderStates.find(kind);
+    return it != renderStates.end() ? it->second : 0;
+}
+QuadVertex GfxDraw::Quad(size_t i) const {
+    return QuadAt(vertices, i * stride);
+}
+TextVertex GfxDraw::Text(size_t i) const {
+    return TextAt(vertices, i * stride);
+}
+
+// ---- Textures and buffers ----
+
+GfxDoubleTexture::GfxDoubleTexture(std::weak_ptr<GfxDouble*> owner, std::string texturePath,
+                                   uint32_t w, uint32_t h)
+    : path(std::move(texturePath)), width(w), height(h), owner_(std::move(owner)) {}
+
+GfxDoubleTexture::~GfxDoubleTexture() {
+    RecordRelease(owner_, "texture", this, &GfxDouble::liveTextures);
+}
+
+Status GfxDoubleTexture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) {
+    GfxCall call;
+    call.op = "GetLevelDesc";
+    call.value = level;
+    call.texture = this;
+    return Run(owner_, call, [&](GfxDouble*, const GfxCall&) -> Status {
+        if (desc == nullptr || level != 0) {
+            return ERR_INVALIDCALL;  // textures have one level
+        }
+        desc->format = format;
+        desc->width = width;
+        desc->height = height;
+        return S_OK_STATUS;
+    });
+}
+
+GfxDoubleBuffer::GfxDoubleBuffer(std::weak_ptr<GfxDouble*> owner, uint32_t length,
+                                 uint32_t bufferUsage, uint32_t bufferFvf, MemoryPool bufferPool)
+    : bytes(length, 0),
+      usage(bufferUsage),
+      fvf(bufferFvf),
+      pool(bufferPool),
+      owner_(std::move(owner)) {}
+
+GfxDoubleBuffer::~GfxDoubleBuffer() {
+    RecordRelease(owner_, "buffer", this, &GfxDouble::liveBuffers);
+}
+
+Status GfxDoubleBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
+    GfxCall call;
+    call.op = "Lock";
+    call.buffer = this;
+    call.offset = offset;
+    call.size = size;
+    call.flags = flags;
+    if (data != nullptr) {
+        *data = nullptr;
+    }
+    return Run(owner_, call, [&](GfxDouble*, const GfxCall&) -> Status {
+        if (data == nullptr || locked || offset >= bytes.size()) {
+            return ERR_INVALIDCALL;
+        }
+        uint64_t length = size == 0 ? bytes.size() - offset : size;
+        if (uint64_t{offset} + length > bytes.size()) {
+            return ERR_INVALIDCALL;
+        }
+        locked = true;
+        ++locks;
+        *data = bytes.data() + offset;
+        return S_OK_STATUS;
+    });
+}
+
+Status GfxDoubleBuffer::Unlock() {
+    GfxCall call;
+    call.op = "Unlock";
+    call.buffer = this;
+    return Run(owner_, call, [&](GfxDouble*, const GfxCall&) -> Status {
+        if (!locked) {
+            return ERR_INVALIDCALL;
+        }
+        locked = false;
+        return S_OK_STATUS;
+    });
+}
+
+QuadVertex GfxDoubleBuffer::Quad(size_t i) const {
+    return QuadAt(bytes, i * sizeof(QuadVertex));
+}
+TextVertex GfxDoubleBuffer::Text(size_t i) const {
+    return TextAt(bytes, i * sizeof(TextVertex));
+}
+
+// ---- The double ----
+
+GfxDouble::GfxDouble() : self_(std::make_shared<GfxDouble*>(this)) {
+    ResetDeviceState();
+}
+
+GfxDouble::~GfxDouble() = default;
+
+void GfxDouble::ResetDeviceState() {
+    state = DeviceState{};
+    state.renderStates[RS_SRCBLEND] = BLEND_ONE;
+    state.renderStates[RS_DESTBLEND] = BLEND_ZERO;
+    state.renderStates[RS_ALPHABLENDENABLE] = 0;
+    state.renderStates[RS_TEXTUREFACTOR] = 0xFFFFFFFF;
+    state.renderStates[RS_LIGHTING] = 1;
+    for (uint32_t stage = 0; stage < 8; ++stage) {
+        state.stageStates[stage][TSS_COLOROP] = stage == 0 ? TOP_MODULATE : TOP_DISABLE;
+        state.stageStates[stage][TSS_COLORARG1] = TA_TEXTURE;
+        state.stageStates[stage][TSS_COLORARG2] = TA_CURRENT;
+        state.stageStates[stage][TSS_ALPHAOP] = stage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
+        state.stageStates[stage][TSS_ALPHAARG1] = TA_TEXTURE;
+        state.stageStates[stage][TSS_ALPHAARG2] = TA_CURRENT;
+    }
+    MatrixIdentity(&state.world);
+    MatrixIdentity(&state.view);
+    MatrixIdentity(&state.projection);
+}
+
+void GfxDouble::Fail(const std::string& op, Status code, int times) {
+    FailRule rule;
+    rule.op = op;
+    rule.code = code;
+    rule.times = times;
+    rules_.push_back(std::move(rule));
+}
+
+void GfxDouble::FailNth(const std::string& op, int n, Status code) {
+    FailRule rule;
+    rule.op = op;
+    rule.code = code;
+    rule.nth = n;
+    rules_.push_back(std::move(rule));
+}
+
+void GfxDouble::FailFile(const std::string& pathPart, Status code, int times,
+                         const std::string& op) {
+    FailRule rule;
+    rule.op = op;
+    rule.code = code;
+    rule.times = times;
+    rule.pathPart = picture::NormalisePath(pathPart.c_str());
+    rules_.push_back(std::move(rule));
+}
+
+void GfxDouble::FailWhen(const std::string& op, Status code,
+                         std::function<bool(const GfxCall&)> when, int times) {
+    FailRule rule;
+    rule.op = op;
+    rule.code = code;
+    rule.times = times;
+    rule.when = std::move(when);
+    rules_.push_back(std::move(rule));
+}
+
+void GfxDouble::ClearFailures() {
+    rules_.clear();
+}
+
+void GfxDouble::AddPicture(const std::string& path, uint32_t width, uint32_t height,
+                           PixelFormat format) {
+    pictures_[picture::NormalisePath(path.c_str())] = ImageInfo{width, height, format};
+}
+
+Status GfxDouble::Check(const GfxCall& call) {
+    int n = ++counts_[call.op];
+    for (FailRule& rule : rules_) {
+        if (rule.op != call.op || rule.times == 0 || (rule.nth != 0 && rule.nth != n)) {
+            continue;
+        }
+        if (!rule.pathPart.empty() &&
+            picture::NormalisePath(call.path.c_str()).find(rule.pathPart) == std::string::npos) {
+            continue;
+        }
+        if (rule.when && !rule.when(call)) {
+            continue;
+        }
+        if (rule.times > 0) {
+            --rule.times;
+        }
+        return rule.code;
+    }
+    return S_OK_STATUS;
+}
+
+void GfxDouble::Record(GfxCall call) {
+    calls.push_back(std::move(call));
+}
+
+Status GfxDouble::PictureSize(const char* path, ImageInfo* info) {
+    auto it = pictures_.find(picture::NormalisePath(path));
+    if (it != pictures_.end()) {
+        *info = it->second;
+        return S_OK_STATUS;
+    }
+    return picture::ReadFileInfo(path, info);
+}
+
+int GfxDouble::Count(const std::string& op) const {
+    auto it = counts_.find(op);
+    if (op == "Release") {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [](const GfxCall& c) { return c.op == "Release"; }));
+    }
+    return it != counts_.end() ? it->second : 0;
+}
+
+std::vector<const GfxCall*> GfxDouble::CallsOf(const std::string& op) const {
+    std::vector<const GfxCall*> out;
+    for (const GfxCall& c : calls) {
+        if (c.op == op) {
+            out.push_back(&c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> GfxDouble::Ops() const {
+    std::vector<std::string> out;
+    out.reserve(calls.size());
+    for (const GfxCall& c : calls) {
+        out.push_back(c.op);
+    }
+    return out;
+}
+
+GfxDoubleTexture* GfxDouble::TextureOf(GfxTexture* texture) const {
+    return dynamic_cast<GfxDoubleTexture*>(texture);
+}
+
+GfxDoubleBuffer* GfxDouble::BufferOf(GfxVertexBuffer* buffer) const {
+    return dynamic_cast<GfxDoubleBuffer*>(buffer);
+}
+
+void GfxDouble::ClearRecords() {
+    calls.clear();
+    draws.clear();
+    texts.clear();
+    presents = 0;
+}
+
+GfxSystem* GfxDouble::CreateGfxSystem(uint32_t sdkVersion) {
+    GfxCall call;
+    call.op = "CreateGfxSystem";
+    call.value = sdkVersion;
+    GfxSystem* made = nullptr;
+    Status status = Check(call);
+    if (Succeeded(status) && sdkVersion != GFX_SDK_VERSION) {
+        status = ERR_NOTAVAILABLE;
+    }
+    if (Succeeded(status)) {
+        made = new DoubleSystem(self_);
+        ++liveSystems;
+    }
+    call.result = status;
+    Record(std::move(call));
+    return made;
+}
+
+Status GfxDouble::GetImageInfoFromFile(const char* path, ImageInfo* info) {
+    GfxCall call;
+    call.op = "GetImageInfoFromFile";
+    call.path = path != nullptr ? path : "";
+    Status status = Check(call);
+    if (Succeeded(status)) {
+        status = path == nullptr || info == nullptr ? ERR_INVALIDCALL : PictureSize(path, info);
+    }
+    if (Succeeded(status)) {
+        call.width = info->width;
+        call.height = info->height;
+        call.format = info->format;
+    }
+    call.result = status;
+    Record(std::move(call));
+    return status;
+}
+
+GfxDouble& InstallGfxDouble() {
+    InstallGraphicsBackend(nullptr);
+    g_double = std::make_unique<GfxDouble>();
+    InstallGraphicsBackend(g_double.get());
+    return *g_double;
+}
+
+void UninstallGfxDouble() {
+    InstallGraphicsBackend(nullptr);
+    g_double.reset();
+}
+
+GfxDouble* InstalledGfxDouble() {
+    return g_double.get();
+}
