@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/SoundEffects.h"
 #include "double/InputDouble.h"
+#include "double/SoundDouble.h"
 #include "double/WindowDouble.h"
 #include "frontend/Menu.h"
 #include "game/ClownObj.h"
@@ -32,6 +34,7 @@ protected:
 
         win_ = &InstallWindowDouble();
         input_ = &InstallInputDouble();
+        sound_ = &InstallSoundDouble();
         ResetGameVariables();
         // A plain game window: the foreground mouse needs one.
         WindowClassDesc desc;
@@ -51,6 +54,7 @@ protected:
 
     void TearDown() override {
         ReleaseDevices();
+        ReleaseEffects();
         std::filesystem::current_path(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -76,6 +80,34 @@ protected:
             g_pDI = nullptr;
         }
     }
+
+    // The three effects of the frame step, as buffers of the sound double.
+    void LoadEffects() {
+        ASSERT_TRUE(Succeeded(CreateSoundDevice(nullptr, &device_)));
+        static const WaveFormat format = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+        for (SoundBuffer** effect : {&g_sndHallelu, &g_sndOohLala, &g_sndElvis}) {
+            SoundBufferDesc desc;
+            desc.bufferBytes = 64;
+            desc.format = &format;
+            ASSERT_TRUE(Succeeded(device_->CreateSoundBuffer(&desc, effect)));
+        }
+        sound_->ClearCalls();
+    }
+
+    void ReleaseEffects() {
+        for (SoundBuffer** effect : {&g_sndHallelu, &g_sndOohLala, &g_sndElvis}) {
+            if (*effect != nullptr) {
+                (*effect)->Release();
+                *effect = nullptr;
+            }
+        }
+        if (device_ != nullptr) {
+            device_->Release();
+            device_ = nullptr;
+        }
+    }
+
+    int Plays(SoundBuffer* effect) const { return sound_->Count(SoundOp::Play, effect); }
 
     // Every game and input variable back to its program-start value.
     static void ResetGameVariables() {
@@ -153,5 +185,7 @@ protected:
     std::filesystem::path dir_;
     WindowDouble* win_ = nullptr;
     InputDouble* input_ = nullptr;
+    SoundDouble* sound_ = nullptr;
+    SoundDevice* device_ = nullptr;
     uint32_t now_ = 0;
 };

@@ -166,12 +166,15 @@ protected:
 };
 
 TEST_F(ExtraLife, ExactlyTenThousandGivesALifeAndAnAngel) {
+    LoadEffects();
     g_score = 9999;
     CheckExtraLife();
     EXPECT_EQ(g_lives, 3);
+    EXPECT_EQ(Plays(g_sndHallelu), 0);
     g_score = 10000;
     CheckExtraLife();
     EXPECT_EQ(g_lives, 4);
+    EXPECT_EQ(Plays(g_sndHallelu), 1);
     EXPECT_EQ(g_extraLivesGiven, 1u);
     ASSERT_EQ(g_waitingClowns.size(), 3u);
     ClownObj* angel = g_waitingClowns.back();
@@ -212,15 +215,25 @@ TEST_F(ExtraLife, NoneDuringTheGameOver) {
 
 TEST_F(ExtraLife, EmptyPoolStillCountsTheLife) {
     g_spareClowns.clear();
+    LoadEffects();
     g_score = 10000;
     CheckExtraLife();
     EXPECT_EQ(g_lives, 4);
     EXPECT_EQ(g_waitingClowns.size(), 2u);
+    EXPECT_EQ(Plays(g_sndHallelu), 1);
+}
+
+TEST_F(ExtraLife, MissingSoundOnlySilencesIt) {
+    g_score = 10000;
+    CheckExtraLife();
+    EXPECT_EQ(g_lives, 4);
+    EXPECT_TRUE(sound_->calls.empty());
 }
 
 using ScoreMedals = GameStateFixture;
 
 TEST_F(ScoreMedals, MilestonesAwardOnceWithConsecutiveNumbers) {
+    LoadEffects();
     g_gameState = STATE_RUNNING;
     g_medalsAwarded = 1;  // a row medal came first
     g_score = 25000;
@@ -237,12 +250,27 @@ TEST_F(ScoreMedals, MilestonesAwardOnceWithConsecutiveNumbers) {
     EXPECT_EQ(g_medal10000.order, 3);
     EXPECT_EQ(g_medal10Bounce.order, 4);
     EXPECT_EQ(g_medal10Mini.order, 0);
+    EXPECT_EQ(Plays(g_sndOohLala), 1);  // one sound for the three
     // Once per game.
     CheckScoreMedals();
     EXPECT_EQ(g_medalsAwarded, 4u);
+    EXPECT_EQ(Plays(g_sndOohLala), 1);
     g_miniLaunchStreak = 10;
     CheckScoreMedals();
     EXPECT_EQ(g_medal10Mini.order, 5);
+}
+
+TEST_F(ScoreMedals, TwoMedalsInOneFrameOfPlay) {
+    LoadEffects();
+    g_gameState = STATE_PAUSED;
+    g_lastState = STATE_RUNNING;
+    g_score = 25000;
+    g_prevScore = 0;  // the frame adds 25000 to the life's score too
+    Frame();
+    EXPECT_EQ(g_medal25000.order, 1);
+    EXPECT_EQ(g_medal10000.order, 2);
+    EXPECT_EQ(g_medalBonus, g_medal25000.points + g_medal10000.points);
+    EXPECT_EQ(Plays(g_sndOohLala), 1);
 }
 
 TEST_F(ScoreMedals, ThresholdsAreInclusive) {
@@ -333,6 +361,7 @@ protected:
 };
 
 TEST_F(GameOver, WithoutMedalsEndsInTheFirstFrame) {
+    LoadEffects();
     g_score = 500;
     g_prevScore = 500;
     win_->ScriptDialog({.typed = "Winner"});
@@ -341,6 +370,7 @@ TEST_F(GameOver, WithoutMedalsEndsInTheFirstFrame) {
     EXPECT_EQ(g_score, 0u);
     EXPECT_EQ(g_medalsPaid, -1);
     EXPECT_EQ(g_medalsAwarded, 10u);
+    EXPECT_EQ(Plays(g_sndElvis), 1);
     // The name went into the table, the list was shown, the table was saved.
     EXPECT_EQ(RankOfScore(500), 6);
     EXPECT_STREQ(g_hiNames[6], "Winner");
