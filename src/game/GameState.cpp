@@ -276,12 +276,6 @@ void LoseLife() {
     g_bouncePopFrames = 0;
 }
 
-void OnDeathAnimationEnded() {
-    if (g_lives <= 0) {
-        g_gameState = STATE_GAMEOVERING;
-    }
-}
-
 void RunModalWindow(void (*window)()) {
     const int remembered = g_gameState;
     g_gameState = STATE_EXTWINDOW;

@@ -91,10 +91,6 @@ void UpdateWorld();
 // the sound and starts the clown's death animation.
 void LoseLife();
 
-// The dead clown's animation has played to its end: the game is over when no
-// life is left; otherwise the state stays STATE_CLOWNDEATH awaiting a click.
-void OnDeathAnimationEnded();
-
 // Runs a modal window (help box, high-score list): the state is STATE_EXTWINDOW
 // while `window` runs, then the remembered state is restored and g_lastState is
 // STATE_GNONE, so focus events caused by the window do not leave the game paused.

@@ -343,11 +343,9 @@ TEST_F(Death, LosingALifeStartsTheLifeAgain) {
     EXPECT_EQ(g_lifeScore, 0u);
     EXPECT_EQ(g_miniLaunchStreak, 0);
     EXPECT_EQ(g_bouncePopFrames, 0);
-    OnDeathAnimationEnded();
-    EXPECT_EQ(g_gameState, STATE_CLOWNDEATH);  // waits for the click
     LoseLife();
-    OnDeathAnimationEnded();
-    EXPECT_EQ(g_gameState, STATE_GAMEOVERING);
+    EXPECT_EQ(g_lives, 0);
+    EXPECT_EQ(g_gameState, STATE_CLOWNDEATH);
 }
 
 class GameOver : public GameStateFixture {

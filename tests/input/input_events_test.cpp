@@ -231,6 +231,24 @@ TEST_F(Keys, NewGameKeyIsBlockedAfterANewGameOrAnUnpause) {
     EXPECT_EQ(g_score, 5u);
 }
 
+TEST_F(Keys, LeavingTheGameOverEarlySkipsTheEntryAndTheSave) {
+    for (uint8_t key : {KEY_ESCAPE, KEY_F2}) {
+        g_gameState = STATE_GAMEOVERING;
+        g_lives = 0;
+        g_medalsAwarded = 1;  // one medal still to be paid
+        g_medalsPaid = 0;
+        g_score = 800;
+        input_->SetKey(key, true);
+        Frame();
+        input_->SetKey(key, false);
+        Frame();
+        EXPECT_NE(g_gameState, STATE_GAMEOVERING);
+        EXPECT_NE(g_gameState, STATE_GAMEOVER);
+        EXPECT_TRUE(win_->dialogs.empty());
+        EXPECT_FALSE(std::filesystem::exists("hiscores.txt"));
+    }
+}
+
 using Pause = GameStateFixture;
 
 TEST_F(Pause, PauseKeyPausesAndHandsTheMouseToTheDesktop) {
