@@ -1,0 +1,95 @@
+#pragma once
+// The sound mixer: every playing buffer of PCM samples (8 or 16 bit, mono or
+// stereo, at its own rate) resampled to the output rate and mixed into
+// interleaved stereo floats, with each buffer's volume and pan and a master
+// volume. The audio callback calls Mix; the game thread changes the buffers
+// at the same time (every operation takes the mixer's lock).
+//
+// No clicks: a buffer that is stopped, or moved to another position while it
+// plays (a restart), leaves a short fade-out of what it was playing; volume
+// and pan changes of a playing buffer glide over a millisecond or two. A
+// limiter keeps the sum of many loud buffers within full scale instead of
+// clipping it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Sound.h"
+
+class Mixer {
+public:
+    using Id = uint32_t;  // 0 is no buffer
+
+    explicit Mixer(uint32_t outputRate);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    uint32_t OutputRate() const { return outputRate_; }
+
+    // True for the formats the mixer plays: PCM, 1 or 2 channels, 8 or 16
+    // bits, a rate within FREQUENCY_MIN..FREQUENCY_MAX and a block alignment
+    // that matches.
+    static bool Playable(const WaveFormat& format);
+    // The amplitude factor of a volume in hundredths of a decibel (0 = 1,
+    // VOLUME_MIN and below = 0).
+    static float GainOf(int32_t hundredthsDb);
+
+    // A buffer of `bytes` bytes of silence in `format` (which must be
+    // Playable), or 0 if memory for it cannot be had.
+    Id AddBuffer(const WaveFormat& format, uint32_t bytes);
+    void RemoveBuffer(Id id);
+    // Copies bytes into or out of a buffer; ranges are clipped to its size.
+    void Write(Id id, uint32_t offset, const void* data, uint32_t bytes);
+    void Read(Id id, uint32_t offset, void* out, uint32_t bytes) const;
+
+    // Starts playing from the current position; a playing buffer goes on
+    // (only its looping changes). A buffer played once stops at its end and
+    // its position returns to 0.
+    void Play(Id id, bool looping);
+    void Stop(Id id);
+    // The play position in bytes (rounded down to a whole sample frame). A
+    // playing buffer moved elsewhere fades out what it was playing and plays
+    // on from there: a restart replaces the sound.
+    void SetPosition(Id id, uint32_t bytePosition);
+    uint32_t Position(Id id) const;
+    bool Playing(Id id) const;
+    void SetVolume(Id id, int32_t hundredthsDb);
+    void SetPan(Id id, int32_t pan);                   // the other channel drops by |pan| / 100 dB
+    void SetFrequency(Id id, uint32_t samplesPerSec);  // 0 = the buffer's own rate
+    void SetMasterVolume(int32_t hundredthsDb);
+
+    // Mixes the next `frames` frames of output into `out` (2 x frames floats,
+    // left then right, within -1..1), overwriting it, and advances every
+    // playing buffer.
+    void Mix(float* out, size_t frames);
+
+    // Frames a stopped or restarted sound takes to fade out.
+    uint32_t FadeFrames() const { return fadeFrames_; }
+
+    struct Source;
+    struct Tail;
+
+private:
+    static constexpr size_t kBlock = 256;
+    void MixBlock(float* out, size_t frames);
+    void AddTail(const Source& source, Id id);
+    Source* Find(Id id);
+    const Source* Find(Id id) const;
+    uint64_t StepOf(const Source& source) const;
+
+    const uint32_t outputRate_;
+    const uint32_t fadeFrames_;
+    const uint32_t glideFrames_;
+    const float limiterRelease_;
+    mutable std::mutex mutex_;
+    std::unordered_map<Id, std::unique_ptr<Source>> sources_;
+    std::vector<Tail> tails_;
+    Id nextId_ = 1;
+    float master_ = 1.0f;
+    float limiterEnvelope_ = 1.0f;
+    std::vector<float> scratch_;
+};
