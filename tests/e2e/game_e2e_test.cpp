@@ -1,0 +1,481 @@
+// The real game in a real window, played as a player would: on a virtual
+// display of the test's own, with keys and clicks from xdotool and
+// screenshots compared with the generated pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "e2e_harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kWindowWaitMs = 30000;
+constexpr int kExitWaitMs = 15000;
+
+// A high-score file whose entries are all empty with score 0: any score above
+// 0 makes the table, and its first place is saved. Zero scores and empty names
+// read back the same whatever the disguise of the file is.
+std::string ZeroTableFile() {
+    std::string text = "Version 6\n";
+    for (int k = 0; k < 11; ++k) {
+        text += "\n0\n";
+    }
+    return text;
+}
+
+class GameWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* binary = std::getenv("TUMBAROO_BINARY");
+        const char* data = std::getenv("TUMBAROO_DATA_DIR");
+        s_binary = binary != nullptr ? binary : "";
+        s_data = data != nullptr ? data : "";
+        std::string pattern = (fs::temp_directory_path() / "tumbaroo-e2e-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            s_setupError = "no temporary directory";
+            return;
+        }
+        s_root = pattern;
+        if (s_binary.empty() || !fs::exists(s_binary)) {
+            s_setupError = "TUMBAROO_BINARY does not name the game's executable";
+            return;
+        }
+        if (s_data.empty() || !fs::exists(fs::path(s_data) / "MainMenu.tga")) {
+            s_setupError = "TUMBAROO_DATA_DIR does not hold the generated data files";
+            return;
+        }
+        s_display = std::make_unique<VirtualDisplay>();
+        if (!s_display->Start(s_root, &s_setupError)) {
+            s_display.reset();
+            return;
+        }
+        // The pictures every screenshot is compared with.
+        const std::vector<std::pair<std::string, std::string>> pictures = {
+            {"logo", "LogoScreen2.bmp"},
+            {"splash", "SplahScreen.tga"},
+            {"menu", "MainMenu.tga"},
+            {"credits", "CreditsScreen.tga"},
+            {"background", "CircusBack2.bmp"}};
+        for (const auto& [name, file] : pictures) {
+            const fs::path out = s_root / (name + ".ppm");
+            const CommandResult r =
+                RunCommand({"convert", (fs::path(s_data) / file).string(), "-background", "black",
+                            "-flatten", "ppm:" + out.string()},
+                           MakeEnvironment({}), s_root, 20000);
+            Image image = ReadPpm(out);
+            if (r.exitCode != 0 || !image.Valid()) {
+                s_setupError = "cannot convert " + file + ": " + r.output;
+                return;
+            }
+            // Opaque magenta is the transparent colour: the black clear shows there.
+            for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+                if (image.rgb[i] == 255 && image.rgb[i + 1] == 0 && image.rgb[i + 2] == 255) {
+                    image.rgb[i] = image.rgb[i + 1] = image.rgb[i + 2] = 0;
+                }
+            }
+            s_references[name] = std::move(image);
+        }
+        Image black;
+        black.width = 640;
+        black.height = 480;
+        black.rgb.assign(640 * 480 * 3, 0);
+        s_references["black"] = std::move(black);
+    }
+
+    static void TearDownTestSuite() {
+        if (s_display) {
+            s_display->Stop();
+            s_display.reset();
+        }
+        if (!s_root.empty() && std::getenv("TUMBAROO_E2E_KEEP") == nullptr) {
+            std::error_code ignored;
+            fs::remove_all(s_root, ignored);
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_setupError.empty()) << s_setupError;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = s_root / info->name();
+        fs::create_directories(dir_);
+        // The game's own directory: the data files, and whatever it writes.
+        for (const auto& entry : fs::directory_iterator(s_data)) {
+            if (entry.path().filename() != "hiscores.txt") {
+                fs::create_symlink(entry.path(), dir_ / entry.path().filename());
+            }
+        }
+    }
+
+    void TearDown() override {
+        game_.Stop();
+        if (HasFailure()) {
+            std::ifstream log(dir_ / "game.log");
+            std::ostringstream text;
+            text << log.rdbuf();
+            std::string tail = text.str();
+            if (tail.size() > 4000) {
+                tail = tail.substr(tail.size() - 4000);
+            }
+            std::cerr << "---- game output (" << dir_ << ") ----\n" << tail << "\n";
+        }
+    }
+
+    std::vector<std::string> Env() const {
+        return MakeEnvironment({{"DISPLAY", s_display->display()},
+                                {"SDL_VIDEODRIVER", "x11"},
+                                {"SDL_AUDIODRIVER", "dummy"}});
+    }
+
+    CommandResult Xdo(const std::vector<std::string>& args, int timeoutMs = 10000) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv, Env(), dir_, timeoutMs);
+    }
+
+    void WriteHighScores(const std::string& text) {
+        std::ofstream out(dir_ / "hiscores.txt", std::ios::binary);
+        out << text;
+    }
+
+    std::string ReadHighScores() {
+        std::ifstream in(dir_ / "hiscores.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Starts the game in the test's directory and waits for its window.
+    void StartGame() {
+        window_.clear();
+        ASSERT_TRUE(game_.Start({s_binary}, Env(), dir_, dir_ / "game.log"));
+        const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
+        while (Clock::now() < deadline && game_.Running()) {
+            const CommandResult r = Xdo({"search", "--name", "^Tumbaroo v1\\.0$"});
+            if (r.exitCode == 0 && !r.output.empty()) {
+                window_ = r.output.substr(0, r.output.find('\n'));
+                break;
+            }
+            SleepMs(100);
+        }
+        ASSERT_FALSE(window_.empty()) << "no window titled \"Tumbaroo v1.0\" appeared";
+        // No window manager: the window gets the keyboard focus from us, once.
+        Focus();
+    }
+
+    void Focus() {
+        Xdo({"windowraise", window_});
+        Xdo({"windowfocus", window_});
+    }
+
+    // A key held long enough for the game's once-a-frame keyboard poll.
+    void Key(const std::string& key, int holdMs = 80) {
+        Xdo({"keydown", key});
+        SleepMs(holdMs);
+        Xdo({"keyup", key});
+        SleepMs(50);
+    }
+
+    void Click(int holdMs = 80) {
+        Xdo({"mousedown", "1"});
+        SleepMs(holdMs);
+        Xdo({"mouseup", "1"});
+        SleepMs(50);
+    }
+
+    // Relative motion in steps of at most 3 pixels, below the pointer
+    // acceleration threshold, so the game sees exactly dx, dy.
+    void MoveRelative(int dx, int dy) {
+        std::vector<std::string> args;
+        while (dx != 0 || dy != 0) {
+            const int sx = std::clamp(dx, -3, 3);
+            const int sy = std::clamp(dy, -3, 3);
+            args.insert(args.end(), {"mousemove_relative", "--", std::to_string(sx),
+                                     std::to_string(sy), "sleep", "0.004"});
+            dx -= sx;
+            dy -= sy;
+            if (args.size() > 600) {
+                Xdo(args, 30000);
+                args.clear();
+            }
+        }
+        if (!args.empty()) {
+            Xdo(args, 30000);
+        }
+        SleepMs(100);
+    }
+
+    // The hand to a menu position, from the clamped bottom-left corner (-235, -250).
+    void HandTo(int x, int y) {
+        MoveRelative(-700, 700);
+        MoveRelative(x + 235, -(y + 250));
+    }
+
+    Image Screenshot() {
+        static int counter = 0;
+        const fs::path out = dir_ / ("shot-" + std::to_string(counter++) + ".ppm");
+        const CommandResult r =
+            RunCommand({"import", "-window", window_, "ppm:" + out.string()}, Env(), dir_, 15000);
+        Image image = r.exitCode == 0 ? ReadPpm(out) : Image{};
+        std::error_code ignored;
+        if (std::getenv("TUMBAROO_E2E_KEEP") == nullptr) {
+            fs::remove(out, ignored);
+        }
+        return image;
+    }
+
+    // The generated picture closest to the screenshot, if it is close enough.
+    static std::string Classify(const Image& shot, double* distance = nullptr) {
+        std::string best = "unknown";
+        double bestDistance = 255.0;
+        for (const auto& [name, picture] : s_references) {
+            const double d = MeanDifference(shot, picture);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = name;
+            }
+        }
+        if (distance != nullptr) {
+            *distance = bestDistance;
+        }
+        return bestDistance < 45.0 ? best : "unknown";
+    }
+
+    // Waits until the screenshot is classified as `name`.
+    bool WaitForScreen(const std::string& name, int timeoutMs, Image* shot = nullptr) {
+        const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        while (Clock::now() < deadline && game_.Running()) {
+            Image image = Screenshot();
+            if (Classify(image) == name) {
+                if (shot != nullptr) {
+                    *shot = std::move(image);
+                }
+                return true;
+            }
+            SleepMs(100);
+        }
+        return false;
+    }
+
+    // Nothing moves on the screen: a modal box or dialog is open (in play the
+    // balloons drift all the time).
+    bool ScreenIsStill(Image* shot = nullptr) {
+        const Image a = Screenshot();
+        SleepMs(350);
+        const Image b = Screenshot();
+        if (shot != nullptr) {
+            *shot = b;
+        }
+        return a.Valid() && b.Valid() && MeanDifference(a, b, {}, 2) < 0.3;
+    }
+
+    bool WaitForStill(int timeoutMs, Image* shot = nullptr) {
+        const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        while (Clock::now() < deadline && game_.Running()) {
+            if (ScreenIsStill(shot)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool WaitForMotion(int timeoutMs) {
+        const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        while (Clock::now() < deadline && game_.Running()) {
+            if (!ScreenIsStill()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Starts a game from the menu with a click on the new-game area.
+    void NewGameFromMenu() {
+        ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+        HandTo(90, -146);
+        Click();
+    }
+
+    void ExpectExitCode(int expected) {
+        const std::optional<int> code = game_.WaitExit(kExitWaitMs);
+        ASSERT_TRUE(code.has_value()) << "the game did not end";
+        EXPECT_EQ(*code, expected);
+    }
+
+    static inline std::string s_binary;
+    static inline std::string s_data;
+    static inline fs::path s_root;
+    static inline std::string s_setupError;
+    static inline std::unique_ptr<VirtualDisplay> s_display;
+    static inline std::map<std::string, Image> s_references;
+
+    fs::path dir_;
+    Child game_;
+    std::string window_;
+};
+
+TEST_F(GameWindowTest, WindowLogoSplashMenuThenEscQuits) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+
+    const CommandResult name = Xdo({"getwindowname", window_});
+    EXPECT_EQ(name.output, "Tumbaroo v1.0\n");
+    const CommandResult geometry = Xdo({"getwindowgeometry", window_});
+    EXPECT_NE(geometry.output.find("Geometry: 640x480"), std::string::npos) << geometry.output;
+
+    // The screens of the start-up, in their order.
+    std::vector<std::string> seen;
+    const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
+    while (Clock::now() < deadline && game_.Running()) {
+        const std::string screen = Classify(Screenshot());
+        if (screen != "unknown" && screen != "black" && (seen.empty() || seen.back() != screen)) {
+            seen.push_back(screen);
+        }
+        if (screen == "menu") {
+            break;
+        }
+        SleepMs(50);
+    }
+    std::string order;
+    for (const std::string& s : seen) {
+        order += s + " ";
+    }
+    EXPECT_EQ(order, "logo splash menu ");
+
+    Key("Escape");
+    ExpectExitCode(0);
+}
+
+TEST_F(GameWindowTest, FirstRunShowsHelpThenNewGameAndEscBackToMenu) {
+    // No high-score file: a first run, so the help box greets the first game.
+    StartGame();
+    NewGameFromMenu();
+
+    Image box;
+    ASSERT_TRUE(WaitForStill(10000, &box)) << "no help box over the first game";
+    EXPECT_NE(Classify(box), "menu");
+    Key("Return");
+
+    Image game;
+    ASSERT_TRUE(WaitForScreen("background", 10000, &game)) << "the game did not show";
+    EXPECT_TRUE(WaitForMotion(5000)) << "the game does not move";
+
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000)) << "Esc did not return to the menu";
+    Key("Escape");
+    ExpectExitCode(0);
+}
+
+TEST_F(GameWindowTest, QEndsTheGameFromPlay) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+
+    Key("q");
+    ExpectExitCode(0);
+}
+
+TEST_F(GameWindowTest, F1ShowsHelpAndEnterClosesIt) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    NewGameFromMenu();
+    Image game;
+    ASSERT_TRUE(WaitForScreen("background", 10000, &game));
+    ASSERT_TRUE(WaitForMotion(5000));
+
+    Key("F1");
+    Image box;
+    ASSERT_TRUE(WaitForStill(5000, &box)) << "F1 opened no box";
+    // The box covers part of the game.
+    EXPECT_GT(MeanDifference(box, game), 3.0);
+
+    Key("Return");
+    EXPECT_TRUE(WaitForMotion(5000)) << "the game did not go on after the box";
+    Key("q");
+    ExpectExitCode(0);
+}
+
+TEST_F(GameWindowTest, WholeGameNameEntryAndTheListOnTheNextStart) {
+    const std::string zeroTable = ZeroTableFile();
+    WriteHighScores(zeroTable);
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+
+    // The list as it is before the game: all places empty.
+    Key("F3");
+    Image emptyList;
+    ASSERT_TRUE(WaitForStill(5000, &emptyList)) << "F3 opened no list";
+    Key("Return");
+    ASSERT_TRUE(WaitForMotion(5000));
+
+    // The plank a little right of the centre, so that the first clown, thrown
+    // in by the left trampoline, lands on its raised left end and launches
+    // the seated clown into the balloons.
+    MoveRelative(25, 0);
+    Click();  // the first clown rises
+    SleepMs(6000);
+    // Then far right, where the clowns that dive in for the next lives miss it.
+    MoveRelative(200, 0);
+
+    // Send in every next clown until the last life is lost and the name
+    // dialog stops the game.
+    bool dialog = false;
+    const auto deadline = Clock::now() + milliseconds(240000);
+    while (Clock::now() < deadline && game_.Running()) {
+        if (ScreenIsStill()) {
+            dialog = true;
+            break;
+        }
+        // Click at the window's top-left corner, away from any dialog control
+        // (an absolute move gives the game no motion).
+        Xdo({"mousemove", "--window", window_, "4", "4"});
+        Click();
+        SleepMs(900);
+    }
+    ASSERT_TRUE(dialog) << "the game did not end within four minutes";
+
+    Image nameDialog;
+    ASSERT_TRUE(ScreenIsStill(&nameDialog));
+    Xdo({"type", "--delay", "80", "Tester"});
+    SleepMs(300);
+    Key("Return");
+
+    // The list follows, with the new entry.
+    Image list;
+    ASSERT_TRUE(WaitForStill(5000, &list));
+    EXPECT_GT(MeanDifference(list, nameDialog), 1.0) << "the list did not follow the name dialog";
+    Key("Return");
+    ASSERT_TRUE(WaitForMotion(5000)) << "the game over did not go on after the list";
+
+    const std::string saved = ReadHighScores();
+    EXPECT_NE(saved, zeroTable) << "hiscores.txt was not written";
+    EXPECT_EQ(saved.rfind("Version 6\n", 0), 0u);
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000));
+    Key("Escape");
+    ExpectExitCode(0);
+
+    // The next start reads the table: F3 shows the same list again.
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000));
+    Key("F3");
+    Image again;
+    ASSERT_TRUE(WaitForStill(5000, &again));
+    // The middle of the list dialog: the places and their names.
+    const Region places = {80, 100, 220, 270};
+    EXPECT_GT(RegionDifference(emptyList, list, places), 1.0)
+        << "the list at the game's end looks like the empty one";
+    EXPECT_LT(RegionDifference(again, list, places), 0.5)
+        << "the next start does not show the entered name in the list";
+    Key("Return");
+    Key("q");
+    ExpectExitCode(0);
+}
+
+}  // namespace
+}  // namespace e2e
