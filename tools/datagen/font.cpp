@@ -60,8 +60,13 @@ Font MakeFont() {
             continue;
         const double x = (c % 16) * kCell + shift;
         const double y = (c / 16) * kCell + kBaseline;
+        // Each glyph stays inside its own advance.
+        cairo_save(cr);
+        cairo_rectangle(cr, (c % 16) * kCell, (c / 16) * kCell, advance, kCell);
+        cairo_clip(cr);
         cairo_move_to(cr, x, y);
         cairo_show_text(cr, Utf8(c).c_str());
+        cairo_restore(cr);
     }
     Font font;
     font.picture = canvas.ToImage();

@@ -25,6 +25,8 @@ void SetRgba(cairo_pattern_t* p, double offset, uint32_t c, double a) {
 
 // The inside of the big top: canvas stripes fanning out from above the ring.
 void TentInterior(cairo_t* cr, uint32_t stripeA, uint32_t stripeB) {
+    SetColour(cr, stripeA);
+    cairo_paint(cr);
     const double apexX = kW / 2.0, apexY = -260;
     const int n = 22;
     for (int i = 0; i < n; ++i) {
