@@ -2,6 +2,8 @@
 // eleventh-pop turn, and the row-clear check with its bonuses and medals.
 #include <cmath>
 
+#include "SoundDouble.h"
+#include "audio/SoundEffects.h"
 #include "world_fixture.h"
 
 namespace {
@@ -201,6 +203,55 @@ TEST_F(ContactsTest, RedClearedWithAThirdBlueClearIsRefilledSilently) {
     CheckClearedRows();
     EXPECT_EQ(g_medalsAwarded, 1u);
     EXPECT_EQ(g_score, 400u + 1400u);
+}
+
+TEST_F(ContactsTest, PopSoundIsPannedByTheTruncatedBalloonPositionAndReportedByRow) {
+    SoundDouble& sound = InstallSoundDouble();
+    SoundDevice* device = nullptr;
+    ASSERT_EQ(CreateSoundDevice(nullptr, &device), 0);
+    WaveFormat pcm{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    SoundBufferDesc desc;
+    desc.flags = SNDBUF_CTRLFREQUENCY | SNDBUF_CTRLPAN | SNDBUF_CTRLVOLUME;
+    desc.bufferBytes = 4410;
+    desc.format = &pcm;
+    ASSERT_EQ(device->CreateSoundBuffer(&desc, &g_sndPop), 0);
+
+    struct Case {
+        AnimObj* row;
+        float x;
+        int32_t pan;
+        std::vector<std::string> labels;  // with SetPan and Play failing
+    };
+    const Case cases[] = {
+        {g_yellowRow, -299.6f, -2093, {"SetPan popping-noise", "Playing popping-noise"}},
+        {g_redRow, 0.9f, 0, {"Playing popping-noise"}},
+        {g_blueRow, 42.7f, 294, {}},
+    };
+    for (const Case& k : cases) {
+        win_->messageBoxes.clear();
+        AnimObj& b = Show(k.row, 5);
+        b.x = k.x;
+        Flyer(b.x, b.y, 0.0, 0.1);
+        UpdateContacts();
+        ASSERT_TRUE(b.popped);
+        const SoundBufferRecord* pop = sound.Find(g_sndPop);
+        EXPECT_EQ(pop->pan, k.pan) << k.x;
+        EXPECT_GE(pop->frequency, 22050u);
+        EXPECT_LE(pop->frequency, 27049u);
+        EXPECT_TRUE(pop->playing);
+
+        sound.Fail(SoundOp::SetPan, g_sndPop, ERR_SND_INVALIDCALL);
+        sound.Fail(SoundOp::Play, g_sndPop, ERR_SND_INVALIDCALL);
+        AnimObj& next = Show(k.row, 6);
+        Flyer(next.x, next.y, 0.0, 0.1);
+        UpdateContacts();
+        EXPECT_TRUE(next.popped);  // the pop goes on
+        EXPECT_EQ(ReportedLabels(), k.labels) << k.x;
+        sound.ClearFailures();
+    }
+    g_sndPop->Release();
+    g_sndPop = nullptr;
+    device->Release();
 }
 
 TEST_F(ContactsTest, SeatedClownsTakePartInNoContacts) {
