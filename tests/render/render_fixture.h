@@ -1,0 +1,118 @@
+#pragma once
+// The render tests' surroundings: the window double (error reports become its
+// message boxes), the graphics double with a device made by InitD3D, and the
+// drawing globals released after each test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "double/GfxDouble.h"
+#include "double/WindowDouble.h"
+#include "game/GameState.h"
+#include "render/Scene.h"
+#include "render/SpriteImg.h"
+
+struct ShownReport {
+    std::string file;
+    std::string label;
+    std::string error;  // the platform's name of the result code
+};
+
+inline std::string BoxField(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    const size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+inline std::vector<ShownReport> ShownReports(const WindowDouble& win) {
+    std::vector<ShownReport> reports;
+    for (const MessageBoxRecord& box : win.messageBoxes) {
+        if (box.title != "Tumbaroo encountered an error!")
+            continue;
+        reports.push_back({BoxField(box.text, "  Filename: "), BoxField(box.text, "  Extra Info: "),
+                           BoxField(box.text, "  Error: ")});
+    }
+    return reports;
+}
+
+inline std::vector<std::string> ShownLabels(const WindowDouble& win) {
+    std::vector<std::string> labels;
+    for (const ShownReport& r : ShownReports(win))
+        labels.push_back(r.label);
+    return labels;
+}
+
+template <typename T>
+void ReleaseObject(T*& object) {
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
+
+// Back to a new sprite, releasing what it made.
+inline void EmptySprite(SpriteImg& sprite) {
+    if (sprite.ownsTexture)
+        ReleaseObject(sprite.texture);
+    sprite.texture = nullptr;
+    ReleaseObject(sprite.vertexBuffer);
+    sprite.x = sprite.y = 0.0;
+    sprite.width = sprite.height = 0;
+    sprite.ownsTexture = false;
+}
+
+inline void ReleaseSceneGlobals() {
+    EmptySprite(g_splashScreen);
+    EmptySprite(g_logoScreen);
+    delete g_pBitmapFont;
+    g_pBitmapFont = nullptr;
+    ReleaseObject(g_pFont);
+    ReleaseObject(g_pBackgroundTexture);
+    ReleaseObject(g_pBackgroundVB);
+    ReleaseObject(g_pd3dDevice);
+    ReleaseObject(g_pD3D);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win_ = &InstallWindowDouble();
+        gfx_ = &InstallGfxDouble();
+        g_quit = false;
+        ReleaseSceneGlobals();
+        ASSERT_EQ(InitD3D(kWindow()), 0);
+        gfx_->ClearRecords();
+    }
+    void TearDown() override {
+        ReleaseSceneGlobals();
+        g_quit = false;
+    }
+
+    static WindowHandle kWindow() {
+        return reinterpret_cast<WindowHandle>(static_cast<uintptr_t>(0x5150));
+    }
+
+    // A texture of the device, for objects that only borrow one.
+    GfxTexture* MakeTexture(const std::string& name, uint32_t width = 64, uint32_t height = 64) {
+        gfx_->AddPicture(name, width, height);
+        GfxTexture* texture = nullptr;
+        EXPECT_EQ(CreateTextureFromFileEx(g_pd3dDevice, name.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
+                                          POOL_MANAGED, FILTER_DEFAULT, FILTER_DEFAULT,
+                                          kColourKeyMagenta, nullptr, nullptr, &texture),
+                  0);
+        return texture;
+    }
+    GfxVertexBuffer* MakeQuadBuffer() {
+        GfxVertexBuffer* buffer = nullptr;
+        EXPECT_EQ(g_pd3dDevice->CreateVertexBuffer(kSpriteQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
+                                                   POOL_MANAGED, &buffer),
+                  0);
+        return buffer;
+    }
+
+    WindowDouble* win_ = nullptr;
+    GfxDouble* gfx_ = nullptr;
+};

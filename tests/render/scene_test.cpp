@@ -1,0 +1,492 @@
+// The device set-up, the render states, the shared resources, and the frames:
+// the scene's order and labels, the score and ranking texts, the menu frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/Menu.h"
+#include "game/BalloonRows.h"
+#include "game/ClownObj.h"
+#include "game/GameState.h"
+#include "game/Medals.h"
+#include "game/Seesaw.h"
+#include "highscores/HighScores.h"
+#include "render/Scene.h"
+#include "render_fixture.h"
+
+namespace {
+
+ClownObj* const kClownDrawOrder[12] = {
+    &g_clownSpare6, &g_clownSpare5, &g_clownSpare4, &g_clownSpare3, &g_clownSpare2, &g_clownSpare1,
+    &g_clownWait4,  &g_clownWait3,  &g_clownWait2,  &g_clownWait1,  &g_clownStartB, &g_clownStartA};
+MedalObj* const kMedals[6] = {&g_medalAllRows, &g_medal3Blue, &g_medal25000,
+                              &g_medal10Mini,  &g_medal10000, &g_medal10Bounce};
+
+// A world with every object's buffers and textures made on the double: the
+// balloons in their rows, trampolines, seesaw; clowns hidden, medals idle.
+class SceneTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        g_gameState = STATE_RUNNING;
+        std::snprintf(g_startDir, sizeof(g_startDir), "%s", "/game");
+        gfx_->AddPicture("/game/CircusBack2.bmp", 640, 480);
+        LoadBackground();
+        AnimObj* rows[3] = {g_redRow, g_blueRow, g_yellowRow};
+        const char* names[3] = {"R", "B", "Y"};
+        for (int r = 0; r < 3; ++r) {
+            for (int slot = 0; slot < 6; ++slot) {
+                rowTex_[r][slot] = Keep(MakeTexture(names[r] + std::to_string(slot) + ".tga"));
+            }
+            for (int i = 0; i < kBalloonsPerRow; ++i) {
+                AnimObj& b = rows[r][i];
+                b = AnimObj{};
+                b.vertexBuffer = KeepBuffer(MakeQuadBuffer());
+                b.x = static_cast<float>(60 * i - 300) + 0.5f;
+                b.y = 180.0f - 30.0f * static_cast<float>(r) + 0.25f;
+                for (int slot = 0; slot < 6; ++slot)
+                    b.textures[slot] = rowTex_[r][slot];
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            g_trampTexL[i] = Keep(MakeTexture("TL" + std::to_string(i) + ".tga"));
+            g_trampTexR[i] = Keep(MakeTexture("TR" + std::to_string(i) + ".tga"));
+            g_trampolines[i] = AnimObj{};
+            g_trampolines[i].vertexBuffer = KeepBuffer(MakeQuadBuffer());
+            g_trampolines[i].x = i == 0 ? -295.5f : 295.5f;
+            g_trampolines[i].y = -170.0f;
+        }
+        for (int i = 0; i < 3; ++i)
+            g_seesawTex[i] = Keep(MakeTexture("S" + std::to_string(i) + ".tga"));
+        g_seesawVB = KeepBuffer(MakeQuadBuffer());
+        g_seesawX = 12.75f;
+        g_seesawY = -135.0f;
+        g_seesawPicture = SEESAW_MID;
+        for (ClownObj* clown : kClownDrawOrder) {
+            clown->clownState = CLOWN_HIDDEN;
+            clown->vertexBuffer = MakeQuadBuffer();
+        }
+        g_pClownA = &g_clownStartA;
+        g_pClownB = &g_clownStartB;
+        for (MedalObj* medal : kMedals) {
+            medal->order = 0;
+            medal->medalState = MEDAL_IDLE;
+        }
+        for (int i = 0; i < kHiScoreSlots; ++i)
+            g_hiScores[i] = static_cast<uint32_t>(100 * (20 - i));
+        g_score = 0;
+        g_medalBonus = 0;
+        gfx_->ClearRecords();
+    }
+    void TearDown() override {
+        for (ClownObj* clown : kClownDrawOrder)
+            ReleaseObject(clown->vertexBuffer);
+        for (AnimObj* row : {g_redRow, g_blueRow, g_yellowRow}) {
+            for (int i = 0; i < kBalloonsPerRow; ++i)
+                row[i] = AnimObj{};
+        }
+        g_trampolines[0] = g_trampolines[1] = AnimObj{};
+        for (GfxTexture*& t : g_trampTexL)
+            t = nullptr;
+        for (GfxTexture*& t : g_trampTexR)
+            t = nullptr;
+        for (GfxTexture*& t : g_seesawTex)
+            t = nullptr;
+        g_seesawVB = nullptr;
+        for (GfxTexture* t : textures_)
+            t->Release();
+        for (GfxVertexBuffer* b : buffers_)
+            b->Release();
+        RenderTest::TearDown();
+    }
+
+    GfxTexture* Keep(GfxTexture* t) {
+        textures_.push_back(t);
+        return t;
+    }
+    GfxVertexBuffer* KeepBuffer(GfxVertexBuffer* b) {
+        buffers_.push_back(b);
+        return b;
+    }
+
+    struct Drawn {
+        const void* texture;
+        float x, y;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::vector<Drawn> Draws() const {
+        std::vector<Drawn> out;
+        for (const GfxDraw& d : gfx_->draws) {
+            out.push_back({static_cast<const void*>(d.texture), d.worldX(), d.worldY()});
+        }
+        return out;
+    }
+    const void* Tex(GfxTexture* t) const { return gfx_->TextureOf(t); }
+
+    void DrawSceneInAFrame() {
+        ASSERT_EQ(g_pd3dDevice->BeginScene(), 0);
+        DrawScene();
+        ASSERT_EQ(g_pd3dDevice->EndScene(), 0);
+    }
+
+    GfxTexture* rowTex_[3][6] = {};
+    std::vector<GfxTexture*> textures_;
+    std::vector<GfxVertexBuffer*> buffers_;
+};
+
+TEST_F(SceneTest, TheSceneIsDrawnBackToFrontInItsFixedOrder) {
+    // A hidden balloon is skipped, even without a buffer; the others show the
+    // picture of their frame, or of their popping frame.
+    g_redRow[3].vertexBuffer = nullptr;  // still released by the fixture
+    g_redRow[3].hidden = true;
+    g_blueRow[2].frame = 3;
+    g_yellowRow[7].popping = 1;
+    g_yellowRow[7].frame = 1;
+    g_trampolines[0].frame = 1;
+    g_seesawPicture = SEESAW_RUP;
+    // Every clown visible at its own x; the playing clowns are drawn again.
+    for (int i = 0; i < 12; ++i) {
+        kClownDrawOrder[i]->clownState = CLOWN_BREATHE;
+        kClownDrawOrder[i]->x = 10.0 * i;
+        kClownDrawOrder[i]->y = -150.0;
+    }
+    g_pClownA = &g_clownWait2;  // a waiting clown came in after a death
+    g_pClownB = &g_clownStartB;
+    // Two awarded medals, drawn in the medals' table order, not award order.
+    g_medal10Mini.order = 1;
+    g_medal10Mini.medalState = MEDAL_SLIDING;
+    g_medal10Mini.texture = Keep(MakeTexture("Mini.tga"));
+    g_medal10Mini.SetPosition(-100.6f, -215.0f);
+    g_medal3Blue.order = 2;
+    g_medal3Blue.medalState = MEDAL_PARKED;
+    g_medal3Blue.texture = Keep(MakeTexture("Blue.tga"));
+    g_medal3Blue.SetPosition(-267.0f, -215.0f);
+    GfxVertexBuffer* medalBuffers[2] = {MakeQuadBuffer(), MakeQuadBuffer()};
+    g_medal10Mini.vertexBuffer = medalBuffers[0];
+    g_medal3Blue.vertexBuffer = medalBuffers[1];
+
+    DrawSceneInAFrame();
+
+    std::vector<Drawn> expected;
+    expected.push_back({Tex(g_pBackgroundTexture), 0.0f, 0.0f});
+    AnimObj* rows[3] = {g_redRow, g_blueRow, g_yellowRow};
+    for (int r = 0; r < 3; ++r) {
+        for (int i = 0; i < kBalloonsPerRow; ++i) {
+            const AnimObj& b = rows[r][i];
+            if (b.hidden)
+                continue;
+            const int slot = b.popping ? 4 + b.frame : b.frame;
+            expected.push_back({Tex(rowTex_[r][slot]), b.x, b.y});  // not truncated
+        }
+    }
+    expected.push_back({Tex(g_trampTexL[1]), -295.5f, -170.0f});
+    expected.push_back({Tex(g_trampTexR[0]), 295.5f, -170.0f});
+    expected.push_back({Tex(g_seesawTex[SEESAW_RUP]), 12.75f, -135.0f});
+    const std::vector<Drawn> drawn = Draws();
+    ASSERT_EQ(drawn.size(), expected.size() + 12 + 2 + 2);
+    EXPECT_EQ(std::vector<Drawn>(drawn.begin(), drawn.begin() + expected.size()), expected);
+
+    std::vector<float> clownXs;
+    for (size_t i = expected.size(); i < expected.size() + 14; ++i)
+        clownXs.push_back(drawn[i].x);
+    EXPECT_EQ(clownXs, (std::vector<float>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110,
+                                           static_cast<float>(g_clownWait2.x),
+                                           static_cast<float>(g_clownStartB.x)}));
+    EXPECT_EQ(drawn[drawn.size() - 2], (Drawn{Tex(g_medal3Blue.texture), -267.0f, -215.0f}));
+    EXPECT_EQ(drawn[drawn.size() - 1], (Drawn{Tex(g_medal10Mini.texture), -100.0f, -215.0f}));
+    EXPECT_TRUE(ShownLabels(*win_).empty());
+
+    for (MedalObj* medal : {&g_medal10Mini, &g_medal3Blue}) {
+        ReleaseObject(medal->vertexBuffer);
+        medal->texture = nullptr;
+        medal->order = 0;
+        medal->medalState = MEDAL_IDLE;
+    }
+}
+
+TEST_F(SceneTest, EveryFailingSceneStepIsReportedWithItsObjectsLabel) {
+    g_blueRow[4].hidden = true;
+    const char* steps[5] = {"SetTransform", "SetTexture", "SetVertexShader", "SetStreamSource",
+                            "DrawPrimitive"};
+    for (const char* step : steps)
+        gfx_->Fail(step, ERR_INVALIDCALL);
+    DrawSceneInAFrame();
+
+    std::vector<std::string> expected;
+    auto object = [&](const std::string& name) {
+        for (const char* step : steps)
+            expected.push_back(std::string(step) + "(" + name + ")");
+    };
+    object("BACKGROUND");
+    AnimObj* rows[3] = {g_redRow, g_blueRow, g_yellowRow};
+    const char* stems[3] = {"RBALL", "BBALL", "YBALL"};
+    for (int r = 0; r < 3; ++r) {
+        for (int i = 0; i < kBalloonsPerRow; ++i) {
+            if (!rows[r][i].hidden)
+                object(stems[r] + std::to_string(i));
+        }
+    }
+    object("TRAMP");
+    object("TRAMP");
+    object("SEESAW");
+    const std::vector<ShownReport> reports = ShownReports(*win_);
+    ASSERT_GE(reports.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(reports[i].label, expected[i]) << i;
+        EXPECT_EQ(reports[i].file, "TumbarooMain") << i;
+        EXPECT_EQ(reports[i].error, win_->ErrorString(ERR_INVALIDCALL)) << i;
+    }
+    // After them only the clowns' own reports (idle medals draw nothing).
+    for (size_t i = expected.size(); i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].file, "ClownObj") << reports[i].label;
+    }
+}
+
+TEST_F(SceneTest, GameFrameDrawsTheScoreAndTheRankingTexts) {
+    CreateScoreFont();
+    ASSERT_NE(g_pFont, nullptr);
+    // The table holds 2000, 1900, ... 100; a score equal to an entry ranks
+    // above it; unpaid medal points count for the ranking only.
+    struct Case {
+        uint32_t score;
+        int32_t bonus;
+        int32_t ranking;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2000, 0, 1, "FIRST PLACE!!"},
+        {5000, 0, 1, "FIRST PLACE!!"},
+        {1900, 0, 2, "Second Place!"},
+        {1800, 0, 3, " Third Place!"},
+        {1700, 0, 4, "    4th Place"},
+        {1200, 0, 9, "    9th Place"},
+        {1100, 0, 10, "   10th Place"},
+        {100, 0, 20, "   20th Place"},
+        {99, 0, 21, nullptr},
+        {0, 0, 21, nullptr},
+        {700, 1000, 4, "    4th Place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        gfx_->ClearRecords();
+        g_score = c.score;
+        g_medalBonus = c.bonus;
+        g_ranking = 12;
+        DrawGameFrame();
+        EXPECT_EQ(g_ranking, c.ranking);
+        ASSERT_EQ(gfx_->texts.size(), c.text ? 2u : 1u);
+        const GfxTextRecord& score = gfx_->texts[0];
+        EXPECT_EQ(score.text, "Score: " + std::to_string(c.score));
+        EXPECT_EQ(score.rect.left, 100);
+        EXPECT_EQ(score.rect.top, 0);
+        EXPECT_EQ(score.rect.right, 280);
+        EXPECT_EQ(score.rect.bottom, 30);
+        EXPECT_EQ(score.format, 0u);
+        EXPECT_EQ(score.colour, 0xFFFF0000u);
+        if (c.text) {
+            const GfxTextRecord& ranking = gfx_->texts[1];
+            EXPECT_EQ(ranking.text, c.text);
+            EXPECT_EQ(ranking.text.size(), 13u);
+            EXPECT_EQ(ranking.rect.left, 480);
+            EXPECT_EQ(ranking.rect.top, 0);
+            EXPECT_EQ(ranking.rect.bottom, 100);
+            EXPECT_GE(ranking.rect.right, 640);  // not clipped on the right
+            EXPECT_EQ(ranking.colour, 0xFFFF0000u);
+        }
+    }
+    EXPECT_TRUE(ShownLabels(*win_).empty());
+}
+
+TEST_F(SceneTest, GameFrameOrderAndNoTextsAfterTheGameIsOver) {
+    CreateScoreFont();
+    gfx_->ClearRecords();
+    g_gameState = STATE_GAMEOVER;
+    DrawGameFrame();
+    EXPECT_TRUE(gfx_->texts.empty());
+    const std::vector<std::string> ops = gfx_->Ops();
+    ASSERT_GE(ops.size(), 4u);
+    EXPECT_EQ(ops[0], "Clear");
+    EXPECT_EQ(ops[1], "BeginScene");
+    EXPECT_EQ(ops[ops.size() - 2], "EndScene");
+    EXPECT_EQ(ops.back(), "Present");
+    const GfxCall* clear = gfx_->CallsOf("Clear").at(0);
+    EXPECT_EQ(clear->value, 0xFF0000FFu);  // opaque blue
+    EXPECT_EQ(clear->rectCount, 0u);
+    EXPECT_EQ(clear->flags, CLEAR_TARGET);
+    EXPECT_EQ(clear->z, 1.0f);
+    EXPECT_EQ(clear->stencil, 0u);
+    EXPECT_EQ(gfx_->draws.size(), 1u + 30u + 2u + 1u);  // the scene is still drawn
+    EXPECT_EQ(gfx_->presents, 1);
+
+    // Paused, the texts are drawn as in play.
+    gfx_->ClearRecords();
+    g_score = 1500;
+    g_gameState = STATE_PAUSED;
+    DrawGameFrame();
+    EXPECT_EQ(gfx_->texts.size(), 2u);
+}
+
+TEST_F(SceneTest, FrameCallFailuresAreReportedAndTheFrameGoesOn) {
+    CreateScoreFont();
+    struct Case {
+        const char* op;
+        std::vector<std::string> labels;
+    };
+    win_->lastError = 1400;
+    g_score = 2000;  // both texts are drawn
+    const Case cases[] = {
+        {"Clear", {"g_pd3dDevice->Clear"}},
+        {"BeginScene", {"g_pd3dDevice->BeginScene", "g_pd3dDevice->EndScene"}},
+        {"EndScene", {"g_pd3dDevice->EndScene"}},
+        {"Present", {"g_pd3dDevice->Present"}},
+        {"DrawText", {"DrawText(Score)", "DrawText(Ranking)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        win_->messageBoxes.clear();
+        gfx_->ClearRecords();
+        gfx_->ClearFailures();
+        gfx_->requireScene = false;  // a failed BeginScene still lets the draws through
+        gfx_->Fail(c.op, ERR_INVALIDCALL);
+        DrawGameFrame();
+        const std::vector<ShownReport> reports = ShownReports(*win_);
+        std::vector<std::string> labels;
+        for (const ShownReport& r : reports)
+            labels.push_back(r.label);
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(gfx_->CallsOf("Present").size(), 1u);
+        if (gfx_->state.inScene) {
+            gfx_->ClearFailures();
+            ASSERT_EQ(g_pd3dDevice->EndScene(), 0);  // as a device whose EndScene failed
+        }
+        if (std::string(c.op) == "DrawText") {
+            // The text font reports the system's last error, not a result code.
+            for (const ShownReport& r : reports)
+                EXPECT_EQ(r.error, win_->ErrorString(1400));
+        }
+    }
+}
+
+TEST_F(SceneTest, MenuFrameShowsTheLogoTheSplashOrTheMenuWithTheCursorLast) {
+    gfx_->AddPicture("SplahScreen.tga", 640, 480);
+    gfx_->AddPicture("LogoScreen2.bmp", 640, 480);
+    ASSERT_EQ(g_splashScreen.Load("SplahScreen.tga"), 0);
+    ASSERT_EQ(g_logoScreen.Load("LogoScreen2.bmp"), 0);
+    g_handCursor.texture = Keep(MakeTexture("Hand.tga", 32, 32));
+    g_handCursor.vertexBuffer = MakeQuadBuffer();
+    g_handCursor.SetPosition(20.5f, -30.5f);
+
+    struct Case {
+        int state;
+        GfxTexture* last;
+    };
+    const Case cases[] = {{STATE_SPLASH, g_splashScreen.texture},
+                          {STATE_SPLASHLOGO, g_logoScreen.texture},
+                          {STATE_MENU, g_handCursor.texture},
+                          {STATE_PAUSED, g_handCursor.texture}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        gfx_->ClearRecords();
+        g_gameState = c.state;
+        DrawMenuFrame();
+        ASSERT_FALSE(gfx_->draws.empty());
+        EXPECT_EQ(gfx_->draws.back().texture, gfx_->TextureOf(c.last));
+        if (c.state == STATE_SPLASH || c.state == STATE_SPLASHLOGO) {
+            EXPECT_EQ(gfx_->draws.size(), 1u);
+        }
+        EXPECT_EQ(gfx_->CallsOf("Clear").at(0)->value, 0xFF000000u);  // opaque black
+        EXPECT_EQ(gfx_->Ops().front(), "Clear");
+        EXPECT_EQ(gfx_->Ops().back(), "Present");
+        EXPECT_TRUE(gfx_->texts.empty());
+    }
+    EXPECT_TRUE(ShownLabels(*win_).empty());
+    g_handCursor.texture = nullptr;
+    ReleaseObject(g_handCursor.vertexBuffer);
+}
+
+TEST_F(SceneTest, NothingIsDrawnWithoutADevice) {
+    GfxDevice* device = g_pd3dDevice;
+    g_pd3dDevice = nullptr;
+    DrawMenuFrame();
+    DrawGameFrame();
+    DrawScene();
+    g_pd3dDevice = device;
+    EXPECT_TRUE(gfx_->calls.empty());
+}
+
+TEST_F(SceneTest, BackgroundCoversTheScreenAndReportsItsFailures) {
+    const GfxDoubleBuffer* buffer = gfx_->BufferOf(g_pBackgroundVB);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->bytes.size(), 96u);
+    EXPECT_EQ(buffer->fvf, 0x142u);
+    EXPECT_EQ(buffer->usage, USAGE_WRITEONLY);
+    EXPECT_EQ(buffer->pool, POOL_MANAGED);
+    const float corners[4][4] = {
+        {-320, 240, 0, 0}, {320, 240, 1, 0}, {320, -240, 1, 1}, {-320, -240, 0, 1}};
+    for (size_t i = 0; i < 4; ++i) {
+        const QuadVertex v = buffer->Quad(i);
+        EXPECT_EQ(v.x, corners[i][0]);
+        EXPECT_EQ(v.y, corners[i][1]);
+        EXPECT_EQ(v.z, 1.0f);
+        EXPECT_EQ(v.colour, 0xFFFFFFFFu);
+        EXPECT_EQ(v.u, corners[i][2]);
+        EXPECT_EQ(v.v, corners[i][3]);
+    }
+    const GfxDoubleTexture* texture = gfx_->TextureOf(g_pBackgroundTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->path, "/game\\CircusBack2.bmp");
+    EXPECT_EQ(texture->colourKey, 0xFFFF00FFu);
+    EXPECT_EQ(texture->mipLevels, 0u);
+
+    struct Case {
+        const char* op;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"CreateVertexBuffer", "CreateVertexBuffer(BACKGROUND)"},
+        {"CreateTextureFromFile",
+         "D3DXCreateTextureFromFileEx(BACKGROUND, /game\\CircusBack2.bmp)"},
+        {"Lock", "Vertices->Lock(BACKGROUND)"},
+        {"Unlock", "Unlock(BACKGROUND)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        ReleaseObject(g_pBackgroundTexture);
+        ReleaseObject(g_pBackgroundVB);
+        win_->messageBoxes.clear();
+        gfx_->Fail(c.op, ERR_INVALIDCALL, 1);
+        LoadBackground();
+        EXPECT_EQ(ShownLabels(*win_), std::vector<std::string>{c.label});
+    }
+}
+
+TEST_F(SceneTest, ScoreFontIsBoldCourierOf16Pixels) {
+    CreateScoreFont();
+    const GfxCall* call = gfx_->CallsOf("CreateFont").at(0);
+    EXPECT_EQ(call->font.height, -16);
+    EXPECT_EQ(call->font.width, 0);
+    EXPECT_EQ(call->font.weight, 700);
+    EXPECT_FALSE(call->font.italic);
+    EXPECT_STREQ(call->font.faceName, "Courier New");
+    ReleaseObject(g_pFont);
+
+    gfx_->Fail("CreateFont", ERR_OUTOFMEMORY, 1);
+    CreateScoreFont();
+    EXPECT_EQ(g_pFont, nullptr);
+    EXPECT_EQ(ShownLabels(*win_), std::vector<std::string>{"D3DCreateFontIndirect()"});
+}
+
+TEST(RankingTextTest, EveryTextIsThirteenCharacters) {
+    char buffer[32];
+    for (int32_t r = 1; r <= 20; ++r) {
+        EXPECT_EQ(std::string(RankingText(r, buffer, sizeof(buffer))).size(), 13u) << r;
+    }
+    for (int32_t r : {0, 21, 22, -1}) {
+        EXPECT_STREQ(RankingText(r, buffer, sizeof(buffer)), "") << r;
+    }
+}
+
+}  // namespace
