@@ -397,13 +397,18 @@ void DrawHead(cairo_t* cr, const Projector& P, const Skeleton& k, const ClownPos
     // Hair puffs behind the head when they are on the far side.
     // Side-on, the near puff sits over his ear and looks smaller.
     const P2 puffs[2] = {onHead(-0.93, 0.05, -0.38, 1.0), onHead(0.93, 0.05, -0.38, 1.0)};
-    auto puffRadius = [&](const P2& p) { return 4.3 * s * (1.0 - 0.4 * std::max(0.0, p.z)); };
+    auto puffRadius = [&](const P2& p) { return 4.3 * s * (1.0 - 0.5 * std::max(0.0, p.z)); };
     for (const P2& p : puffs) {
         if (p.z < 0.05) {
             Circle(cr, p.x, p.y, puffRadius(p), kHair);
         }
     }
     Circle(cr, k.head.x, k.head.y, R, kSkin);
+    for (const P2& p : puffs) {
+        if (p.z >= 0.05) {
+            Circle(cr, p.x, p.y, puffRadius(p), kHair);
+        }
+    }
     // Features on the sphere, clipped to the head.
     cairo_save(cr);
     cairo_new_path(cr);
@@ -431,6 +436,14 @@ void DrawHead(cairo_t* cr, const Projector& P, const Skeleton& k, const ClownPos
         }
     }
     cairo_restore(cr);
+    const P2 nose = onHead(0, -0.08, 1.0, 1.08);
+    if (nose.z > -0.3) {
+        Circle(cr, nose.x, nose.y, 2.3 * s, kNose);
+        cairo_new_path(cr);
+        cairo_arc(cr, nose.x - 0.7 * s, nose.y - 0.8 * s, 0.7 * s, 0, 2 * kPi);
+        SetColour(cr, kWhite, 0.8);
+        cairo_fill(cr);
+    }
     for (int side = -1; side <= 1; side += 2) {
         const P2 eye = onHead(0.37 * side, 0.18, 0.91, 0.82);
         if (eye.z > 0.25) {
@@ -440,19 +453,6 @@ void DrawHead(cairo_t* cr, const Projector& P, const Skeleton& k, const ClownPos
     const P2 mouth = onHead(0, -0.55, 0.84, 0.88);
     if (mouth.z > 0.1) {
         DrawMouth(cr, mouth.x, mouth.y, s, pose.mouth, faceTilt);
-    }
-    const P2 nose = onHead(0, -0.08, 1.0, 1.0);
-    if (nose.z > -0.3) {
-        Circle(cr, nose.x, nose.y, 2.3 * s, kNose);
-        cairo_new_path(cr);
-        cairo_arc(cr, nose.x - 0.7 * s, nose.y - 0.8 * s, 0.7 * s, 0, 2 * kPi);
-        SetColour(cr, kWhite, 0.8);
-        cairo_fill(cr);
-    }
-    for (const P2& p : puffs) {
-        if (p.z >= 0.05) {
-            Circle(cr, p.x, p.y, puffRadius(p), kHair);
-        }
     }
     // The little blue hat, worn at a jaunty angle.
     const P2 base = onHead(0.2, 0.95, -0.05, 0.98);

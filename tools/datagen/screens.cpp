@@ -572,7 +572,7 @@ void StarIcon(cairo_t* cr, double cx, double cy, double s) {
 void QuitFlap(cairo_t* cr) {
     // The exit flap at the right edge of the ring: the only part of the quit
     // area that is on the screen.
-    const double x = kQuit.left + 2, right = kW - 1;
+    const double x = kQuit.left + 1.5, right = kW - 1;
     const double top = kQuit.top + 4, bottom = kQuit.bottom - 4;
     RoundedRect(cr, x, top, right - x + 6, bottom - top, 4);
     SetColour(cr, kRed);
@@ -580,21 +580,18 @@ void QuitFlap(cairo_t* cr) {
     SetColour(cr, kOutline);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    cairo_rectangle(cr, x + 1.5, top + 3, 1.2, bottom - top - 6);
-    SetColour(cr, 0xffd84a);
-    cairo_fill(cr);
-    SelectFont(cr, "DejaVu Sans Mono", true, 10);
+    SelectFont(cr, "DejaVu Sans", true, 11.5);
     const char* letters[] = {"Q", "U", "I", "T"};
     const double mid = (top + bottom) / 2;
     for (int i = 0; i < 4; ++i) {
-        OutlinedText(cr, letters[i], x + 6.0, mid - 27 + i * 17, kWhite, kOutline, 0);
+        OutlinedText(cr, letters[i], (x + kW) / 2.0 + 0.3, mid - 24 + i * 17, kWhite, kOutline, 0);
     }
     // Arrows above and below the word point off the screen.
     for (double ay : {top + 14.0, bottom - 14.0}) {
         cairo_new_path(cr);
-        cairo_move_to(cr, x + 3.5, ay - 5);
-        cairo_line_to(cr, x + 8.5, ay);
-        cairo_line_to(cr, x + 3.5, ay + 5);
+        cairo_move_to(cr, x + 2.5, ay - 5);
+        cairo_line_to(cr, x + 8.0, ay);
+        cairo_line_to(cr, x + 2.5, ay + 5);
         cairo_close_path(cr);
         SetColour(cr, kYellow);
         cairo_fill(cr);
