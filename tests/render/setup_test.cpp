@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Medals.h"
 #include "render/Scene.h"
 #include "render_fixture.h"
 
@@ -241,6 +242,45 @@ TEST_F(SetupTest, BitmapFontTakesWhatItCanAndReportsNothing) {
             EXPECT_EQ(buffer->pool, POOL_DEFAULT);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The medals write their points with the bitmap font; what that leaves set
+// must still draw the next quads with their texture's colour unchanged.
+TEST_F(SetupTest, MedalTextDrawsWithTheFontAndLeavesQuadsUntinted) {
+    WriteWidths(256);
+    SetupRenderStates(640.0f, 480.0f);
+    ASSERT_NE(g_pBitmapFont, nullptr);
+    ASSERT_TRUE(g_pBitmapFont->bufferReady);
+
+    gfx_->AddPicture("500.tga", 30, 30);
+    MedalObj medal;
+    ASSERT_EQ(medal.LoadWithPoints("500.tga", 500), 0);
+    medal.order = 1;
+    medal.medalState = MEDAL_RISING;
+    gfx_->ClearRecords();
+    ASSERT_EQ(g_pd3dDevice->BeginScene(), 0);
+    medal.Draw();
+    g_splashScreen.Draw();
+    ASSERT_EQ(g_pd3dDevice->EndScene(), 0);
+
+    ASSERT_EQ(gfx_->draws.size(), 2u);
+    const GfxDraw& text = gfx_->draws[0];
+    EXPECT_EQ(text.texture, gfx_->TextureOf(g_pBitmapFont->texture));
+    EXPECT_EQ(text.fvf, 0x104u);
+    EXPECT_EQ(text.primitive, PT_TRIANGLELIST);
+    EXPECT_EQ(text.primitiveCount, 6u);  // "500": two triangles a character
+    EXPECT_EQ(text.State(RS_TEXTUREFACTOR), 0xFFFF0000u);
+    const GfxDraw& quad = gfx_->draws[1];
+    EXPECT_EQ(quad.fvf, 0x142u);
+    EXPECT_EQ(quad.State(RS_TEXTUREFACTOR), 0xFFFFFFFFu);
+    EXPECT_EQ(quad.State(RS_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(quad.stageStates[TSS_COLOROP], TOP_MODULATE);
+    EXPECT_EQ(quad.stageStates[TSS_ALPHAOP], TOP_MODULATE);
+    EXPECT_TRUE(ShownLabels(*win_).empty());
 }
 
 }  // namespace
