@@ -94,7 +94,7 @@ TEST_F(MedalsTest, MedalStillSlidingAtGameOverLeavesTheScreenAndIsPaidAllTheSame
     EXPECT_EQ(g_score, 1000u);
     const double y = g_medal10Bounce.y;
     Run(1000);
-    EXPECT_LT(g_medal10Bounce.x, -320.0);  // past its slot and off the screen
+    EXPECT_LT(g_medal10Bounce.x, -320.0);            // past its slot and off the screen
     EXPECT_NEAR(g_medal10Bounce.y - y, 100.0, 2.0);  // rises at 0.1 per ms
 }
 
