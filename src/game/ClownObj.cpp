@@ -406,6 +406,11 @@ Status ClownObj::Draw() {
     return 0;
 }
 
+// The clowns, their lists and the shared picture table are defined here in
+// this order, so the table (built last) is destroyed first: the clowns only
+// borrow its textures and release nothing but their own quads. The medals of
+// Medals.cpp may be built before or after these; no constructor or destructor
+// of either touches the other.
 ClownObj g_clownStartA;
 ClownObj g_clownStartB;
 ClownObj g_clownWait1;
