@@ -24,46 +24,36 @@ fi
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
-mkdir -p "$TMP/small" "$TMP/big"
 FONT=$(fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null || true)
 [ -f "$FONT" ] || FONT=DejaVu-Sans
 
-# Small pictures: in the order the game names them, enlarged and labelled.
-mapfile -t SMALL < <(cd "$DATA_DIR" && ls -1 ./*.dds ./*.tga ./*.bmp 2>/dev/null | sed 's|^\./||' |
-  while read -r f; do
-    size=$(identify -format '%w' "$f" 2>/dev/null || echo 0)
-    if [ "$size" -le 256 ]; then echo "$f"; fi
-  done | sort -f)
-for f in "${SMALL[@]}"; do
-  png="$TMP/small/${f%.*}.png"
-  if [[ "$f" == *.bmp ]]; then
-    convert "$DATA_DIR/$f" -transparent magenta -scale "$((SCALE * 100))%" "$png"
-  else
-    convert "$DATA_DIR/$f" -scale "$((SCALE * 100))%" "$png"
+# Three groups, each tiled on its own: sprites (up to 64 pixels, enlarged by
+# SCALE), the seesaw and the font (shown at their own size), and the screens
+# (at half size). Sprites are in name order, so each animation reads left to right.
+group() {  # group <name> <min width> <max width> <resize> <columns>
+  local name=$1 min=$2 max=$3 resize=$4 columns=$5 f w
+  mkdir -p "$TMP/$name"
+  for f in $(cd "$DATA_DIR" && ls -1 -- *.dds *.tga *.bmp 2>/dev/null | sort -f); do
+    w=$(identify -format '%w' "$DATA_DIR/$f" 2>/dev/null || echo 0)
+    if [ "$w" -ge "$min" ] && [ "$w" -le "$max" ]; then
+      if [[ "$f" == *.bmp ]]; then
+        convert "$DATA_DIR/$f" -transparent magenta -filter point -resize "$resize" "$TMP/$name/${f%.*}.png"
+      else
+        convert "$DATA_DIR/$f" -filter point -resize "$resize" "$TMP/$name/${f%.*}.png"
+      fi
+    fi
+  done
+  if compgen -G "$TMP/$name/*.png" >/dev/null; then
+    montage -label '%t' "$TMP/$name"/*.png -tile "${columns}x" -geometry +4+4 -font "$FONT" \
+      -pointsize 10 -background '#6d6d80' -texture pattern:checkerboard "$TMP/$name.png"
+    echo "$TMP/$name.png"
   fi
-done
-montage -label '%t' "$TMP"/small/*.png -tile 12x -geometry +4+4 -font "$FONT" -pointsize 10 \
-  -background '#6d6d80' -texture pattern:checkerboard "$TMP/sheet-small.png"
-
-# The 640 x 480 screens, at half size.
-mapfile -t BIG < <(cd "$DATA_DIR" && ls -1 ./*.dds ./*.tga ./*.bmp 2>/dev/null | sed 's|^\./||' |
-  while read -r f; do
-    size=$(identify -format '%w' "$f" 2>/dev/null || echo 0)
-    if [ "$size" -gt 256 ]; then echo "$f"; fi
-  done | sort -f)
-j=0
-for f in "${BIG[@]}"; do
-  png="$TMP/big/${f%.*}.png"
-  convert "$DATA_DIR/$f" -resize 50% "$png"
-  j=$((j + 1))
-done
-if [ "$j" -gt 0 ]; then
-  montage -label '%t' "$TMP"/big/*.png -tile 3x -geometry +6+6 -font "$FONT" -pointsize 12 \
-    -background '#6d6d80' \
-    "$TMP/sheet-big.png"
-  convert "$TMP/sheet-big.png" "$TMP/sheet-small.png" -background '#6d6d80' -gravity center \
-    -append "$OUT"
-else
-  cp "$TMP/sheet-small.png" "$OUT"
-fi
+}
+parts=()
+while read -r part; do parts+=("$part"); done < <(
+  group screens 257 100000 50% 3
+  group medium 65 256 100% 4
+  group sprites 1 64 "$((SCALE * 100))%" 16
+)
+convert "${parts[@]}" -background '#6d6d80' -gravity center -append "$OUT"
 echo "contact sheet: $OUT"
