@@ -11,7 +11,6 @@
 namespace {
 constexpr const char* kSourceName = "TumbarooMain";
 constexpr uint32_t kTrampolineColourKey = 0x00FF00FF;  // magenta with zero alpha only
-constexpr uint32_t kFilterNone = 1;                    // no filtering, as D3DX_FILTER_NONE
 
 // Creates a quad buffer; null (and reported by the caller) on failure.
 Status CreateQuadBuffer(GfxVertexBuffer** buffer) {
@@ -109,7 +108,7 @@ void LoadTrampolines() {
                                      &g_trampTexR[1]};
             for (int k = 0; k < 4; ++k) {
                 std::string path = std::string(g_startDir) + kFiles[k];
-                *slots[k] = LoadTexture(path, kFilterNone, kTrampolineColourKey, &hr);
+                *slots[k] = LoadTexture(path, FILTER_NONE, kTrampolineColourKey, &hr);
                 if (Failed(hr)) {
                     REPORT_ERRORF(hr, "D3DXCreateTextureFromFileEx(TRAMP%d, %s)", 0, path.c_str());
                 }

@@ -178,7 +178,7 @@ TEST_F(LoadTest, SeesawAndTrampolinesLoadTheirPicturesAndQuads) {
     ASSERT_EQ(loads.size(), 7u);
     EXPECT_EQ(loads[0]->colourKey, 0xFFFF00FFu);
     EXPECT_EQ(loads[3]->colourKey, 0x00FF00FFu);  // trampolines: magenta with zero alpha
-    EXPECT_EQ(loads[3]->filter, 1u);              // and no filtering
+    EXPECT_EQ(loads[3]->filter, FILTER_NONE);     // and no filtering
     EXPECT_EQ(gfx_->BufferOf(g_trampolines[1].vertexBuffer)->Quad(1).x, 32.0f);
     EXPECT_EQ(g_trampolines[1].x, 295.0f);
     EXPECT_EQ(g_trampolines[0].y, -170.0f);

@@ -99,6 +99,7 @@ constexpr uint32_t CREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 constexpr uint32_t SWAPEFFECT_DISCARD = 1;
 constexpr uint32_t SIZE_DEFAULT = 0xFFFFFFFF;    // take the size from the file
 constexpr uint32_t FILTER_DEFAULT = 0xFFFFFFFF;  // the default filter
+constexpr uint32_t FILTER_NONE = 1;              // no filtering (point sampling)
 
 // The quad vertex: position, diffuse colour, one texture pair (24 bytes).
 struct QuadVertex {
