@@ -1,0 +1,236 @@
+// System services of the SDL window system: the registry value the game
+// reads, the millisecond clock and sleeping, the working directory, the last
+// system error, COM, the module handle, error texts and the trace channel.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "WindowSdl.h"
+
+namespace {
+
+char g_moduleTag;
+
+// The one registry value there is: our layer's compatibility version.
+constexpr const char* kDirectXKey = "software\\microsoft\\directx";
+constexpr const char* kVersionValue = "version";
+constexpr const char* kCompatibilityVersion = "4.08.01.0810";
+
+std::string Lower(const char* text) {
+    std::string out = text != nullptr ? text : "";
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+uint32_t FromErrno(int error) {
+    switch (error) {
+        case 0:
+            return SYSERR_SUCCESS;
+        case ENOENT:
+            return SYSERR_FILE_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return SYSERR_ACCESS_DENIED;
+        case ENOMEM:
+            return SYSERR_NOT_ENOUGH_MEMORY;
+        case ERANGE:
+            return SYSERR_INSUFFICIENT_BUFFER;
+        case EINVAL:
+            return SYSERR_INVALID_PARAMETER;
+        default:
+            return static_cast<uint32_t>(error);
+    }
+}
+
+struct SystemErrorText {
+    uint32_t code;
+    const char* name;
+    const char* description;
+};
+
+constexpr SystemErrorText kSystemErrors[] = {
+    {SYSERR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", "The system cannot find the file specified."},
+    {SYSERR_ACCESS_DENIED, "ERROR_ACCESS_DENIED", "Access is denied."},
+    {SYSERR_INVALID_HANDLE, "ERROR_INVALID_HANDLE", "The handle is invalid."},
+    {SYSERR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY",
+     "Not enough storage is available to process this command."},
+    {SYSERR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER", "The parameter is incorrect."},
+    {SYSERR_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER",
+     "The data area passed to a system call is too small."},
+    {SYSERR_MORE_DATA, "ERROR_MORE_DATA", "More data is available."},
+    {SYSERR_INVALID_WINDOW_HANDLE, "ERROR_INVALID_WINDOW_HANDLE", "Invalid window handle."},
+    {SYSERR_CANNOT_FIND_WND_CLASS, "ERROR_CANNOT_FIND_WND_CLASS", "Cannot find window class."},
+    {SYSERR_CLASS_ALREADY_EXISTS, "ERROR_CLASS_ALREADY_EXISTS", "Class already exists."},
+    {SYSERR_CONTROL_ID_NOT_FOUND, "ERROR_CONTROL_ID_NOT_FOUND", "Control ID not found."},
+    {SYSERR_RESOURCE_NAME_NOT_FOUND, "ERROR_RESOURCE_NAME_NOT_FOUND",
+     "The specified resource name cannot be found in the image file."},
+};
+
+const SystemErrorText* FindSystemError(Status code) {
+    for (const SystemErrorText& t : kSystemErrors) {
+        if (static_cast<Status>(t.code) == code) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Registry ----
+
+int32_t SdlWindowSystem::RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) {
+    if (key == nullptr || subKey == nullptr) {
+        return static_cast<int32_t>(SYSERR_INVALID_PARAMETER);
+    }
+    *key = nullptr;
+    if (root != HKEY_LOCAL_MACHINE || Lower(subKey) != kDirectXKey) {
+        return static_cast<int32_t>(SYSERR_FILE_NOT_FOUND);
+    }
+    openKeys_.push_back(std::make_unique<std::string>(Lower(subKey)));
+    *key = reinterpret_cast<RegKeyHandle>(openKeys_.back().get());
+    return 0;
+}
+
+int32_t SdlWindowSystem::RegQueryValueEx(RegKeyHandle key, const char* valueName, uint8_t* data,
+                                         uint32_t* dataSize) {
+    bool open = false;
+    for (const auto& k : openKeys_) {
+        open = open || reinterpret_cast<RegKeyHandle>(k.get()) == key;
+    }
+    if (!open) {
+        return static_cast<int32_t>(SYSERR_INVALID_HANDLE);
+    }
+    if (Lower(valueName) != kVersionValue) {
+        return static_cast<int32_t>(SYSERR_FILE_NOT_FOUND);
+    }
+    const uint32_t needed = static_cast<uint32_t>(std::strlen(kCompatibilityVersion) + 1);
+    if (dataSize == nullptr) {
+        return static_cast<int32_t>(data == nullptr ? 0 : SYSERR_INVALID_PARAMETER);
+    }
+    if (data == nullptr) {
+        *dataSize = needed;
+        return 0;
+    }
+    if (*dataSize < needed) {
+        *dataSize = needed;
+        return static_cast<int32_t>(SYSERR_MORE_DATA);
+    }
+    std::memcpy(data, kCompatibilityVersion, needed);
+    *dataSize = needed;
+    return 0;
+}
+
+int32_t SdlWindowSystem::RegCloseKey(RegKeyHandle key) {
+    for (auto it = openKeys_.begin(); it != openKeys_.end(); ++it) {
+        if (reinterpret_cast<RegKeyHandle>(it->get()) == key) {
+            openKeys_.erase(it);
+            return 0;
+        }
+    }
+    return static_cast<int32_t>(SYSERR_INVALID_HANDLE);
+}
+
+// ---- Clock, directory, errors, COM, module ----
+
+uint32_t SdlWindowSystem::GetCurrentDirectory(uint32_t bufferLength, char* buffer) {
+    std::string cwd(4096, '\0');
+    while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+        if (errno != ERANGE || cwd.size() > (1u << 20)) {
+            lastError_ = FromErrno(errno);
+            return 0;
+        }
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::strlen(cwd.c_str()));
+    const uint32_t length = static_cast<uint32_t>(cwd.size());
+    if (buffer == nullptr || bufferLength < length + 1) {
+        return length + 1;  // the size needed, zero included; nothing copied
+    }
+    std::memcpy(buffer, cwd.c_str(), length + 1);
+    return length;
+}
+
+// Linux sleeps and SDL's tick count already have millisecond precision.
+uint32_t SdlWindowSystem::TimeBeginPeriod(uint32_t periodMs) {
+    if (periodMs == 0) {
+        return 97;  // the period cannot be set
+    }
+    ++periodsBegun_;
+    return 0;
+}
+
+uint32_t SdlWindowSystem::TimeEndPeriod(uint32_t periodMs) {
+    if (periodMs == 0 || periodsBegun_ == 0) {
+        return 97;
+    }
+    --periodsBegun_;
+    return 0;
+}
+
+// SDL_GetTicks counts 32-bit milliseconds and wraps at 2^32 like the game's clock.
+uint32_t SdlWindowSystem::TimeGetTime() {
+    return SDL_GetTicks();
+}
+
+void SdlWindowSystem::Sleep(uint32_t ms) {
+    SDL_Delay(ms);
+}
+
+uint32_t SdlWindowSystem::GetLastError() {
+    return lastError_;
+}
+
+ModuleHandle SdlWindowSystem::GetModuleHandle(const char* moduleName) {
+    if (moduleName != nullptr) {
+        lastError_ = 126;  // the module was not found
+        return nullptr;
+    }
+    return reinterpret_cast<ModuleHandle>(&g_moduleTag);
+}
+
+// Nothing needs COM here; the calls only keep count, as the nesting rules say
+// (a second CoInitialize answers 1, "already initialised").
+Status SdlWindowSystem::CoInitialize() {
+    return comDepth_++ == 0 ? S_OK_STATUS : 1;
+}
+
+void SdlWindowSystem::CoUninitialize() {
+    if (comDepth_ > 0) {
+        --comDepth_;
+    }
+}
+
+// ---- Error texts and trace ----
+
+const char* SdlWindowSystem::ErrorString(Status code) {
+    const SystemErrorText* t = FindSystemError(code);
+    return t != nullptr ? t->name : StatusName(code);
+}
+
+const char* SdlWindowSystem::ErrorDescription(Status code) {
+    const SystemErrorText* t = FindSystemError(code);
+    return t != nullptr ? t->description : StatusDescription(code);
+}
+
+void SdlWindowSystem::Trace(const char* file, int line, Status code, const char* text) {
+    std::string oneLine = text != nullptr ? text : "";
+    for (char& c : oneLine) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    if (code != 0) {
+        std::fprintf(stderr, "%s(%d): %s (0x%08X %s)\n", file != nullptr ? file : "?", line,
+                     oneLine.c_str(), static_cast<uint32_t>(code), ErrorString(code));
+    } else {
+        std::fprintf(stderr, "%s(%d): %s\n", file != nullptr ? file : "?", line, oneLine.c_str());
+    }
+}

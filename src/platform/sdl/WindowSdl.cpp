@@ -1,0 +1,603 @@
+// The SDL2 window system: the window class and the game window, and the
+// message queue that SDL's window events feed.
+#include "WindowSdl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "DialogSdl.h"
+#include "SdlPlatform.h"
+
+namespace {
+
+std::unique_ptr<SdlWindowSystem> g_system;
+char g_desktopTag;
+char g_arrowTag;
+
+bool Framed(uint32_t style) {
+    return (style & WS_CAPTION) == WS_CAPTION;
+}
+
+}  // namespace
+
+SdlWindowSystem* SdlWindows() {
+    return g_system.get();
+}
+
+bool InstallSdlWindowSystem() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 &&
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tumbaroo: SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    // Typed text is wanted only while an edit control has the focus.
+    SDL_StopTextInput();
+    InstallWindowSystem(nullptr);
+    g_system.reset();
+    g_system = std::make_unique<SdlWindowSystem>();
+    InstallWindowSystem(g_system.get());
+    return true;
+}
+
+void ShutdownSdlPlatform() {
+    // The graphics service owns the renderer and the textures the game still
+    // holds until its static objects go, so the window and SDL itself are left
+    // to the end of the process; what is ours alone is released here.
+    SdlCloseDialogFonts();
+    SDL_StopTextInput();
+}
+
+SdlWindowContext* SdlContextOf(WindowHandle window) {
+    SdlWindowSystem* system = SdlWindows();
+    SdlWindowSystem::WindowRecord* record = system != nullptr ? system->Find(window) : nullptr;
+    return record != nullptr ? &record->context : nullptr;
+}
+
+SdlWindowContext* SdlMainContext() {
+    SdlWindowSystem* system = SdlWindows();
+    SdlWindowSystem::WindowRecord* record = system != nullptr ? system->Main() : nullptr;
+    return record != nullptr ? &record->context : nullptr;
+}
+
+SdlWindowSystem::SdlWindowSystem() = default;
+
+SdlWindowSystem::~SdlWindowSystem() {
+    for (auto& record : windows_) {
+        if (record->context.window != nullptr && record->context.renderer == nullptr) {
+            SDL_DestroyWindow(record->context.window);
+        }
+    }
+    for (SDL_Surface* icon : icons_) {
+        SDL_FreeSurface(icon);
+    }
+    if (arrow_ != nullptr) {
+        SDL_FreeCursor(arrow_);
+    }
+}
+
+SdlWindowSystem::WindowRecord* SdlWindowSystem::Find(WindowHandle window) const {
+    for (const auto& record : windows_) {
+        if (reinterpret_cast<WindowHandle>(record.get()) == window && !record->destroyed) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+SdlWindowSystem::WindowRecord* SdlWindowSystem::Main() const {
+    for (const auto& record : windows_) {
+        if (!record->destroyed) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---- Window class and window ----
+
+uint16_t SdlWindowSystem::RegisterClassEx(const WindowClassDesc& desc) {
+    if (desc.className == nullptr || desc.proc == nullptr) {
+        lastError_ = SYSERR_INVALID_PARAMETER;
+        return 0;
+    }
+    for (const ClassRecord& c : classes_) {
+        if (c.name == desc.className) {
+            lastError_ = SYSERR_CLASS_ALREADY_EXISTS;
+            return 0;
+        }
+    }
+    classes_.push_back(ClassRecord{desc.className, desc.proc, desc.icon});
+    return static_cast<uint16_t>(0xC000 + classes_.size());
+}
+
+bool SdlWindowSystem::UnregisterClass(const char* className, ModuleHandle /*instance*/) {
+    auto it = std::find_if(classes_.begin(), classes_.end(), [&](const ClassRecord& c) {
+        return className != nullptr && c.name == className;
+    });
+    if (it == classes_.end()) {
+        lastError_ = SYSERR_CANNOT_FIND_WND_CLASS;
+        return false;
+    }
+    classes_.erase(it);
+    return true;
+}
+
+WindowHandle SdlWindowSystem::CreateWindowEx(uint32_t /*exStyle*/, const char* className,
+                                             const char* title, uint32_t style, int x, int y,
+                                             int width, int height, WindowHandle /*parent*/,
+                                             ModuleHandle /*instance*/) {
+    auto cls = std::find_if(classes_.begin(), classes_.end(), [&](const ClassRecord& c) {
+        return className != nullptr && c.name == className;
+    });
+    if (cls == classes_.end()) {
+        lastError_ = SYSERR_CANNOT_FIND_WND_CLASS;
+        return nullptr;
+    }
+    const bool framed = Framed(style);
+    const int clientW = std::max(1, width - (framed ? kSdlFrameLeft + kSdlFrameRight : 0));
+    const int clientH = std::max(1, height - (framed ? kSdlFrameTop + kSdlFrameBottom : 0));
+    SDL_Window* window =
+        SDL_CreateWindow(title != nullptr ? title : "", x + (framed ? kSdlFrameLeft : 0),
+                         y + (framed ? kSdlFrameTop : 0), clientW, clientH,
+                         SDL_WINDOW_HIDDEN | (framed ? 0 : SDL_WINDOW_BORDERLESS));
+    if (window == nullptr) {
+        std::fprintf(stderr, "tumbaroo: the window could not be created: %s\n", SDL_GetError());
+        lastError_ = SYSERR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    if (cls->icon != nullptr) {
+        SDL_SetWindowIcon(window, reinterpret_cast<SDL_Surface*>(cls->icon));
+    }
+    auto record = std::make_unique<WindowRecord>();
+    record->context.window = window;
+    record->title = title != nullptr ? title : "";
+    record->style = style;
+    record->proc = cls->proc;
+    record->rect = Rect{x, y, x + width, y + height};
+    windows_.push_back(std::move(record));
+    return reinterpret_cast<WindowHandle>(windows_.back().get());
+}
+
+bool SdlWindowSystem::DestroyWindow(WindowHandle window) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr) {
+        lastError_ = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    SDL_HideWindow(record->context.window);
+    if (record->proc != nullptr) {
+        record->proc(window, WM_DESTROY, 0, 0);
+    }
+    // The SDL window itself stays until the end: the graphics device that
+    // draws into it is released after the window procedure has seen WM_DESTROY.
+    record->destroyed = true;
+    return true;
+}
+
+bool SdlWindowSystem::ShowWindow(WindowHandle window, int command) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr) {
+        lastError_ = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    SDL_Window* w = record->context.window;
+    const bool wasVisible = (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+    switch (command) {
+        case SW_HIDE:
+            SDL_HideWindow(w);
+            break;
+        case SW_MINIMIZE:
+            SDL_MinimizeWindow(w);
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+        case SW_SHOWDEFAULT:
+            SDL_ShowWindow(w);
+            if ((SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0) {
+                SDL_RestoreWindow(w);
+            }
+            paintPending_ = true;
+            break;
+        default:
+            SDL_ShowWindow(w);
+            paintPending_ = true;
+            break;
+    }
+    return wasVisible;
+}
+
+bool SdlWindowSystem::UpdateWindow(WindowHandle window) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr) {
+        lastError_ = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    if (paintPending_ && record->proc != nullptr) {
+        record->proc(window, WM_PAINT, 0, 0);
+    }
+    return true;
+}
+
+bool SdlWindowSystem::GetWindowRect(WindowHandle window, Rect* rect) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr || rect == nullptr) {
+        lastError_ = record == nullptr ? SYSERR_INVALID_WINDOW_HANDLE : SYSERR_INVALID_PARAMETER;
+        return false;
+    }
+    const bool framed = Framed(record->style);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(record->context.window, &x, &y);
+    SDL_GetWindowSize(record->context.window, &w, &h);
+    rect->left = x - (framed ? kSdlFrameLeft : 0);
+    rect->top = y - (framed ? kSdlFrameTop : 0);
+    rect->right = x + w + (framed ? kSdlFrameRight : 0);
+    rect->bottom = y + h + (framed ? kSdlFrameBottom : 0);
+    return true;
+}
+
+bool SdlWindowSystem::GetClientRect(WindowHandle window, Rect* rect) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr || rect == nullptr) {
+        lastError_ = record == nullptr ? SYSERR_INVALID_WINDOW_HANDLE : SYSERR_INVALID_PARAMETER;
+        return false;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(record->context.window, &w, &h);
+    *rect = Rect{0, 0, w, h};
+    return true;
+}
+
+bool SdlWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width, int height,
+                                 bool repaint) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr) {
+        lastError_ = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    const bool framed = Framed(record->style);
+    const int clientW = std::max(1, width - (framed ? kSdlFrameLeft + kSdlFrameRight : 0));
+    const int clientH = std::max(1, height - (framed ? kSdlFrameTop + kSdlFrameBottom : 0));
+    SDL_SetWindowSize(record->context.window, clientW, clientH);
+    SDL_SetWindowPosition(record->context.window, x + (framed ? kSdlFrameLeft : 0),
+                          y + (framed ? kSdlFrameTop : 0));
+    record->rect = Rect{x, y, x + width, y + height};
+    if (repaint) {
+        paintPending_ = true;
+    }
+    return true;
+}
+
+WindowHandle SdlWindowSystem::GetDesktopWindow() {
+    return reinterpret_cast<WindowHandle>(&g_desktopTag);
+}
+
+IconHandle SdlWindowSystem::LoadIcon(ModuleHandle /*instance*/, int id) {
+    const std::string file = "icon" + std::to_string(id) + ".bmp";
+    SDL_Surface* icon = SDL_LoadBMP(file.c_str());
+    if (icon == nullptr) {
+        lastError_ = SYSERR_RESOURCE_NAME_NOT_FOUND;
+        return nullptr;
+    }
+    if (icon->format->Amask == 0) {
+        // Pictures without alpha mark their transparent parts in magenta.
+        SDL_SetColorKey(icon, SDL_TRUE, SDL_MapRGB(icon->format, 255, 0, 255));
+    }
+    icons_.push_back(icon);
+    return reinterpret_cast<IconHandle>(icon);
+}
+
+CursorHandle SdlWindowSystem::LoadCursor(ModuleHandle instance, int id) {
+    // The program carries no cursor resources; the system has its arrow.
+    if (instance != nullptr || id != IDC_ARROW) {
+        lastError_ = SYSERR_RESOURCE_NAME_NOT_FOUND;
+        return nullptr;
+    }
+    return reinterpret_cast<CursorHandle>(&g_arrowTag);
+}
+
+CursorHandle SdlWindowSystem::SetCursor(CursorHandle cursor) {
+    CursorHandle previous = current_;
+    current_ = cursor;
+    if (cursor == nullptr) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return previous;
+    }
+    if (arrow_ == nullptr) {
+        arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    }
+    if (arrow_ != nullptr && SDL_GetCursor() != arrow_) {
+        SDL_SetCursor(arrow_);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    return previous;
+}
+
+// ---- The message queue ----
+
+void SdlWindowSystem::Post(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    Msg msg;
+    msg.window = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = SDL_GetTicks();
+    queue_.push_back(msg);
+}
+
+void SdlWindowSystem::Translate(const SDL_Event& event) {
+    WindowRecord* main = Main();
+    if (event.type == SDL_QUIT) {
+        if (main != nullptr) {
+            if (modal != nullptr) {
+                modal->CloseRequested();
+            }
+            Post(reinterpret_cast<WindowHandle>(main), WM_CLOSE, 0, 0);
+        }
+        return;
+    }
+    WindowRecord* record = nullptr;
+    uint32_t windowId = 0;
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            windowId = event.window.windowID;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            windowId = event.button.windowID;
+            break;
+        case SDL_MOUSEMOTION:
+            windowId = event.motion.windowID;
+            break;
+        default:
+            return;  // keys, text and wheel are the input service's, read by polling
+    }
+    for (const auto& r : windows_) {
+        if (!r->destroyed && SDL_GetWindowID(r->context.window) == windowId) {
+            record = r.get();
+        }
+    }
+    if (record == nullptr) {
+        return;
+    }
+    WindowHandle handle = reinterpret_cast<WindowHandle>(record);
+    SdlWindowContext& context = record->context;
+    const bool exclusive = context.mouseExclusive || SDL_GetRelativeMouseMode() == SDL_TRUE;
+
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                context.hasFocus = false;
+                Post(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                context.hasFocus = true;
+                if (modal != nullptr) {
+                    break;  // the open box takes the activation; the window gets it back later
+                }
+                // Activated by a click when a button press comes with it.
+                SDL_Event ahead[8];
+                const int n = SDL_PeepEvents(ahead, 8, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN,
+                                             SDL_MOUSEBUTTONDOWN);
+                const bool click = n > 0 || (SDL_GetGlobalMouseState(nullptr, nullptr) &
+                                             (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) != 0;
+                Post(handle, WM_ACTIVATE, click ? WA_CLICKACTIVE : WA_ACTIVE, 0);
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                paintPending_ = true;
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                if (!exclusive && !cursorPending_) {
+                    cursorPending_ = true;
+                    Post(handle, WM_SETCURSOR, reinterpret_cast<WParam>(handle), 1);
+                }
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                if (modal != nullptr) {
+                    modal->CloseRequested();
+                }
+                Post(handle, WM_CLOSE, 0, 0);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (event.type == SDL_MOUSEMOTION) {
+        // One WM_SETCURSOR waits at a time, however fast the mouse moves.
+        if (!exclusive && !cursorPending_ && modal == nullptr) {
+            cursorPending_ = true;
+            Post(handle, WM_SETCURSOR, reinterpret_cast<WParam>(handle),
+                 MakeLParam(1, static_cast<int>(WM_MOUSEMOVE)));
+        }
+        return;
+    }
+    // A held (exclusive) mouse sends the window no button messages.
+    if (event.type == SDL_MOUSEBUTTONDOWN && !exclusive && modal == nullptr) {
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            Post(handle, WM_LBUTTONDOWN, 0x0001, MakeLParam(event.button.x, event.button.y));
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
+            Post(handle, WM_RBUTTONDOWN, 0x0002, MakeLParam(event.button.x, event.button.y));
+        }
+    }
+}
+
+int SDLCALL SdlWindowSystem::ModalFilter(void* user, SDL_Event* event) {
+    auto* system = static_cast<SdlWindowSystem*>(user);
+    switch (event->type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL: {
+            std::lock_guard<std::mutex> lock(system->modalMutex_);
+            system->modalEvents_.push_back(*event);
+            return 0;
+        }
+        default:
+            if (system->previousFilter_ != nullptr) {
+                return system->previousFilter_(system->previousFilterUser_, event);
+            }
+            return 1;
+    }
+}
+
+void SdlWindowSystem::BeginModalInput() {
+    if (modalInputDepth_++ == 0) {
+        if (SDL_GetEventFilter(&previousFilter_, &previousFilterUser_) == SDL_FALSE) {
+            previousFilter_ = nullptr;
+            previousFilterUser_ = nullptr;
+        }
+        SDL_SetEventFilter(&SdlWindowSystem::ModalFilter, this);
+    }
+}
+
+void SdlWindowSystem::EndModalInput() {
+    if (modalInputDepth_ > 0 && --modalInputDepth_ == 0) {
+        SDL_SetEventFilter(previousFilter_, previousFilterUser_);
+        std::lock_guard<std::mutex> lock(modalMutex_);
+        modalEvents_.clear();
+    }
+}
+
+bool SdlWindowSystem::TakeModalEvent(SDL_Event* event) {
+    std::lock_guard<std::mutex> lock(modalMutex_);
+    if (modalEvents_.empty()) {
+        return false;
+    }
+    *event = modalEvents_.front();
+    modalEvents_.pop_front();
+    return true;
+}
+
+void SdlWindowSystem::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        if (modal != nullptr && modal->HandleEvent(event)) {
+            continue;
+        }
+        Translate(event);
+    }
+}
+
+bool SdlWindowSystem::NextMessage(Msg* msg, bool remove) {
+    PumpEvents();
+    Msg next;
+    if (!queue_.empty()) {
+        next = queue_.front();
+        if (remove) {
+            queue_.pop_front();
+            if (next.message == WM_SETCURSOR) {
+                cursorPending_ = false;
+            }
+        }
+    } else if (quitPosted_) {
+        next.message = WM_QUIT;
+        next.wParam = static_cast<WParam>(quitCode_);
+        next.time = SDL_GetTicks();
+        if (remove) {
+            quitPosted_ = false;
+        }
+    } else if (paintPending_ && Main() != nullptr) {
+        // WM_PAINT comes while nothing else waits, until the window is validated.
+        next.window = reinterpret_cast<WindowHandle>(Main());
+        next.message = WM_PAINT;
+        next.time = SDL_GetTicks();
+    } else {
+        return false;
+    }
+    if (msg != nullptr) {
+        *msg = next;
+    }
+    return true;
+}
+
+// The window and range filters are not used by the game: every message counts.
+bool SdlWindowSystem::PeekMessage(Msg* msg, WindowHandle /*window*/, uint32_t /*filterMin*/,
+                                  uint32_t /*filterMax*/, uint32_t removeFlags) {
+    return NextMessage(msg, (removeFlags & PM_REMOVE) != 0);
+}
+
+int SdlWindowSystem::GetMessage(Msg* msg, WindowHandle /*window*/, uint32_t /*filterMin*/,
+                                uint32_t /*filterMax*/) {
+    Msg next;
+    while (!NextMessage(&next, true)) {
+        SDL_WaitEventTimeout(nullptr, 50);
+    }
+    if (msg != nullptr) {
+        *msg = next;
+    }
+    return next.message == WM_QUIT ? 0 : 1;
+}
+
+// Key messages are never queued (the keyboard is polled), so there is nothing
+// to turn into characters.
+bool SdlWindowSystem::TranslateMessage(const Msg* /*msg*/) {
+    return false;
+}
+
+LResult SdlWindowSystem::DispatchMessage(const Msg* msg) {
+    if (msg == nullptr) {
+        return 0;
+    }
+    return Send(msg->window, msg->message, msg->wParam, msg->lParam);
+}
+
+LResult SdlWindowSystem::Send(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr || record->proc == nullptr) {
+        return 0;
+    }
+    return record->proc(window, message, wParam, lParam);
+}
+
+void SdlWindowSystem::DispatchQueued() {
+    std::deque<Msg> later;
+    while (!queue_.empty()) {
+        Msg msg = queue_.front();
+        queue_.pop_front();
+        if (msg.message == WM_SETCURSOR) {
+            cursorPending_ = false;
+        }
+        if (msg.message == WM_CLOSE) {
+            later.push_back(msg);  // the window closes once no box is open over it
+            continue;
+        }
+        Send(msg.window, msg.message, msg.wParam, msg.lParam);
+    }
+    queue_ = std::move(later);
+}
+
+void SdlWindowSystem::PostQuitMessage(int exitCode) {
+    quitPosted_ = true;
+    quitCode_ = exitCode;
+}
+
+LResult SdlWindowSystem::DefWindowProc(WindowHandle window, uint32_t message, WParam /*wParam*/,
+                                       LParam /*lParam*/) {
+    switch (message) {
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_PAINT:
+            paintPending_ = false;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+bool SdlWindowSystem::ValidateRect(WindowHandle window, const Rect* /*rect*/) {
+    if (Find(window) == nullptr) {
+        lastError_ = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    paintPending_ = false;
+    return true;
+}

@@ -1,0 +1,513 @@
+// The SDL window system on the dummy video driver: dialogs and boxes driven by
+// injected SDL events, the message queue, and the system services.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../src/platform/sdl/DialogSdl.h"
+#include "../../src/platform/sdl/SdlPlatform.h"
+#include "../../src/platform/sdl/WindowSdl.h"
+
+// Until the graphics service provides it: a software renderer on the window.
+__attribute__((weak)) SDL_Renderer* SdlGetOrCreateRenderer(SdlWindowContext& context) {
+    if (context.renderer == nullptr && context.window != nullptr) {
+        context.renderer = SDL_CreateRenderer(context.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return context.renderer;
+}
+
+namespace {
+
+struct Seen {
+    uint32_t message;
+    WParam wParam;
+    bool duringModal;
+};
+std::vector<Seen> g_seen;
+
+LResult TestWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    g_seen.push_back(Seen{message, wParam, SdlWindows()->modal != nullptr});
+    if (message == WM_DESTROY) {
+        Win().PostQuitMessage(3);
+        return 0;
+    }
+    if (message == WM_ACTIVATE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+        return 0;
+    }
+    return Win().DefWindowProc(window, message, wParam, lParam);
+}
+
+Uint32 g_windowId = 0;
+
+// An open box takes its input before SDL queues it: such a push answers 0.
+void Push(SDL_Event event) { ASSERT_GE(SDL_PushEvent(&event), 0); }
+
+void Key(SDL_Keycode key, SDL_Scancode scancode, uint16_t mod = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = g_windowId;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    Push(e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    Push(e);
+}
+
+void Type(const std::string& text) {
+    // One event per character, as a keyboard sends them.
+    for (char c : text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = g_windowId;
+        e.text.text[0] = c;
+        Push(e);
+    }
+}
+
+void Click(const SDL_Rect& at, int dx = -1) {
+    const int x = dx < 0 ? at.x + at.w / 2 : at.x + dx;
+    const int y = at.y + at.h / 2;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = g_windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y;
+    Push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    Push(e);
+}
+
+void WindowEvent(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = g_windowId;
+    e.window.event = which;
+    Push(e);
+}
+
+SDL_Rect ControlRect(int id) {
+    SDL_Rect rect{};
+    EXPECT_TRUE(SdlWindows()->modal->ControlRect(id, &rect));
+    return rect;
+}
+
+void Enter() {
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+}
+void Escape() {
+    Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+}
+
+// The name dialog: its procedure runs the test's input once it is open.
+constexpr int kEdit = 1000;
+std::function<void()> g_input;
+std::string g_name;
+intptr_t NameProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam) {
+    if (message == WM_INITDIALOG) {
+        Win().SetDlgItemText(dialog, 1004, "Second Place!");
+        Win().SendDlgItemMessage(dialog, kEdit, EM_LIMITTEXT, 29, 0);
+        if (g_input) {
+            g_input();
+        }
+        return 1;
+    }
+    if (message == WM_COMMAND && (LoWord(wParam) == IDOK || LoWord(wParam) == IDCANCEL)) {
+        char name[30];
+        Win().GetDlgItemText(dialog, kEdit, name, sizeof name);
+        g_name = name;
+        Win().EndDialog(dialog, LoWord(wParam));
+        return 1;
+    }
+    return 0;
+}
+
+DialogTemplate NameTemplate() {
+    DialogTemplate t;
+    t.id = 101;
+    t.title = "New High Score";
+    t.width = 186;
+    t.height = 126;
+    t.fontName = "MS Sans Serif";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.controls = {
+        {DLGCTL_DEFPUSHBUTTON, IDOK, 65, 97, 50, 14, "OK", WS_TABSTOP},
+        {DLGCTL_STATIC, 1001, 25, 11, 137, 8, "Congratulations, you got a new high score!!",
+         SS_LEFT},
+        {DLGCTL_STATIC, IDC_STATIC, 17, 74, 77, 8, "Please enter your name:", SS_LEFT},
+        {DLGCTL_EDIT, kEdit, 99, 68, 66, 14, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+        {DLGCTL_STATIC, 1004, 41, 50, 119, 8, "XXXth place", SS_RIGHT},
+        {DLGCTL_GROUPBOX, IDC_STATIC, 5, 5, 176, 26, "", 0},
+    };
+    return t;
+}
+
+// A box left open by a broken test is closed, and the test fails.
+int g_idle = 0;
+std::function<void()> g_onIdle;
+void IdleHook(void*) {
+    if (g_onIdle) {
+        auto once = std::move(g_onIdle);
+        g_onIdle = nullptr;
+        once();
+        return;
+    }
+    if (++g_idle == 500) {
+        ADD_FAILURE() << "the box did not close";
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+class WinSdlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InstallSdlWindowSystem());
+        g_seen.clear();
+        g_input = nullptr;
+        g_onIdle = nullptr;
+        g_idle = 0;
+        g_name = "(unset)";
+        SdlSetModalIdleHook(IdleHook, nullptr);
+        WindowClassDesc desc;
+        desc.proc = TestWndProc;
+        desc.className = "Tumbaroo";
+        ASSERT_NE(Win().RegisterClassEx(desc), 0);
+        window = Win().CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50,
+                                      640, 480, Win().GetDesktopWindow(), nullptr);
+        ASSERT_NE(window, nullptr);
+        Rect w, c;
+        ASSERT_TRUE(Win().GetWindowRect(window, &w));
+        ASSERT_TRUE(Win().GetClientRect(window, &c));
+        ASSERT_TRUE(Win().MoveWindow(window, w.left, w.top, w.right - w.left - c.right + 640,
+                                     w.bottom - w.top - c.bottom + 480, true));
+        Win().ShowWindow(window, SW_SHOW);
+        context = SdlContextOf(window);
+        ASSERT_NE(context, nullptr);
+        g_windowId = SDL_GetWindowID(context->window);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        SdlSetModalIdleHook(nullptr, nullptr);
+        if (context != nullptr && context->renderer != nullptr) {
+            SDL_DestroyRenderer(context->renderer);
+            context->renderer = nullptr;
+        }
+        SdlCloseDialogFonts();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    intptr_t RunNameDialog() {
+        return Win().DialogBoxParam(nullptr, NameTemplate(), window, NameProc, 0);
+    }
+    WindowHandle window = nullptr;
+    SdlWindowContext* context = nullptr;
+};
+
+TEST_F(WinSdlTest, WindowHasItsClientAreaAndTitle) {
+    Rect client;
+    ASSERT_TRUE(Win().GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    EXPECT_STREQ(SDL_GetWindowTitle(context->window), "Tumbaroo v1.0");
+    EXPECT_EQ(SdlMainContext(), context);
+    EXPECT_EQ(Win().LoadCursor(Win().GetModuleHandle(nullptr), IDC_ARROW), nullptr);
+    EXPECT_NE(Win().LoadCursor(nullptr, IDC_ARROW), nullptr);
+}
+
+TEST_F(WinSdlTest, NameDialogEditing) {
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        intptr_t result;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"typed, Enter",
+         [] {
+             Type("Alice");
+             Enter();
+         },
+         IDOK, "Alice"},
+        {"Backspace",
+         [] {
+             Type("Bobx");
+             Key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+             Enter();
+         },
+         IDOK, "Bob"},
+        {"caret keys",
+         [] {
+             Type("ac");
+             Key(SDLK_LEFT, SDL_SCANCODE_LEFT);
+             Type("b");
+             Key(SDLK_END, SDL_SCANCODE_END);
+             Type("d");
+             Key(SDLK_HOME, SDL_SCANCODE_HOME);
+             Key(SDLK_DELETE, SDL_SCANCODE_DELETE);
+             Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+             Type("-");
+             Enter();
+         },
+         IDOK, "b-cd"},
+        {"length limit",
+         [] {
+             Type(std::string(40, 'n'));
+             Enter();
+         },
+         IDOK, std::string(29, 'n')},
+        {"Esc keeps the name",
+         [] {
+             Type("Eve");
+             Escape();
+         },
+         IDCANCEL, "Eve"},
+        {"click on OK",
+         [] {
+             Type("Max");
+             Click(ControlRect(IDOK));
+         },
+         IDOK, "Max"},
+        {"close box",
+         [] {
+             Type("Zed");
+             Click(SdlWindows()->modal->CloseBox());
+         },
+         IDCANCEL, "Zed"},
+        {"Tab to OK, Space",
+         [] {
+             Type("Tab");
+             Key(SDLK_TAB, SDL_SCANCODE_TAB);
+             Key(SDLK_SPACE, SDL_SCANCODE_SPACE);
+         },
+         IDOK, "Tab"},
+        {"control characters are not text",
+         [] {
+             Type("a\tb\x7f");
+             Enter();
+         },
+         IDOK, "ab"},
+        {"click into the edit puts the caret there",
+         [] {
+             Type("bc");
+             Click(ControlRect(kEdit), 1);
+             Type("a");
+             Enter();
+         },
+         IDOK, "abc"},
+    };
+    for (const Case& c : cases) {
+        g_input = c.input;
+        EXPECT_EQ(RunNameDialog(), c.result) << c.what;
+        EXPECT_EQ(g_name, c.name) << c.what;
+    }
+}
+
+TEST_F(WinSdlTest, PressOnOkReleasedOutsideDoesNothing) {
+    g_input = [] {
+        Type("Kim");
+        const SDL_Rect ok = ControlRect(IDOK);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = g_windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = ok.x + 2;
+        e.button.y = ok.y + 2;
+        Push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.x = ok.x + ok.w + 20;
+        Push(e);
+        g_onIdle = [] { Escape(); };
+    };
+    EXPECT_EQ(RunNameDialog(), IDCANCEL);
+    EXPECT_EQ(g_name, "Kim");
+}
+
+TEST_F(WinSdlTest, MessageBoxButtons) {
+    struct Case {
+        const char* what;
+        uint32_t style;
+        std::function<void()> input;
+        int result;
+    };
+    const Case cases[] = {
+        {"Enter on OK/Cancel", MB_OKCANCEL | MB_ICONHAND, [] { Enter(); }, IDOK},
+        {"Esc on OK/Cancel", MB_OKCANCEL | MB_ICONHAND, [] { Escape(); }, IDCANCEL},
+        {"Tab to Cancel, Enter", MB_OKCANCEL,
+         [] {
+             Key(SDLK_TAB, SDL_SCANCODE_TAB);
+             Enter();
+         },
+         IDCANCEL},
+        {"click on Cancel", MB_OKCANCEL | MB_ICONHAND, [] { Click(ControlRect(IDCANCEL)); },
+         IDCANCEL},
+        {"Esc on OK only", MB_OK, [] { Escape(); }, IDOK},
+        {"close box on OK only", MB_OK | MB_ICONINFORMATION,
+         [] { Click(SdlWindows()->modal->CloseBox()); }, IDOK},
+    };
+    for (const Case& c : cases) {
+        g_onIdle = c.input;
+        EXPECT_EQ(Win().MessageBox(window, "Tumbaroo has experienced an error.\nDetails follow.",
+                                   "Tumbaroo encountered an error!", c.style),
+                  c.result)
+            << c.what;
+    }
+}
+
+TEST_F(WinSdlTest, BoxTooBigForTheWindowKeepsItsButtonsInView) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) {
+        text += "A line of a long text that keeps going well past the edge of the window " +
+                std::to_string(i) + "\n";
+    }
+    SDL_Rect box{}, ok{}, cancel{};
+    g_onIdle = [&] {
+        box = SdlWindows()->modal->BoxRect();
+        ok = ControlRect(IDOK);
+        cancel = ControlRect(IDCANCEL);
+        Click(cancel);
+    };
+    EXPECT_EQ(Win().MessageBox(window, text.c_str(), "Long", MB_OKCANCEL), IDCANCEL);
+    const SDL_Rect screen{0, 0, 640, 480};
+    SDL_Rect inside;
+    for (const SDL_Rect& r : {box, ok, cancel}) {
+        ASSERT_TRUE(SDL_IntersectRect(&r, &screen, &inside));
+        EXPECT_TRUE(SDL_RectEquals(&inside, &r));
+    }
+}
+
+TEST_F(WinSdlTest, FocusChangesDuringADialogReachTheWindowProcedure) {
+    context->hasFocus = true;
+    g_input = [] {
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        g_onIdle = [] {
+            Type("Ann");
+            Enter();
+        };
+    };
+    EXPECT_EQ(RunNameDialog(), IDOK);
+    std::vector<std::pair<WParam, bool>> activations;
+    for (const Seen& s : g_seen) {
+        if (s.message == WM_ACTIVATE) {
+            activations.push_back({s.wParam, s.duringModal});
+        }
+    }
+    // The dialog takes the activation while open; the focus loss arrives while
+    // it is open; with the window out of focus it gets no activation back.
+    const std::vector<std::pair<WParam, bool>> expected = {{WA_INACTIVE, true},
+                                                           {WA_INACTIVE, true}};
+    EXPECT_EQ(activations, expected);
+    EXPECT_FALSE(context->hasFocus);
+    EXPECT_EQ(g_name, "Ann");
+}
+
+TEST_F(WinSdlTest, ClosingTheWindowDuringABoxCancelsItAndClosesAfterwards) {
+    g_onIdle = [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); };
+    EXPECT_EQ(Win().MessageBox(window, "text", "title", MB_OKCANCEL), IDCANCEL);
+    EXPECT_TRUE(SdlContextOf(window) != nullptr) << "the window stays while the box is open";
+    Msg msg;
+    ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_CLOSE);
+    Win().DispatchMessage(&msg);
+    EXPECT_EQ(SdlContextOf(window), nullptr);
+    EXPECT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WinSdlTest, QueueTurnsWindowEventsIntoMessages) {
+    Msg msg;
+    Win().ValidateRect(window, nullptr);
+    EXPECT_FALSE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));  // still there
+    ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_ACTIVATE);
+    EXPECT_TRUE(msg.wParam == WA_ACTIVE || msg.wParam == WA_CLICKACTIVE);
+    EXPECT_TRUE(context->hasFocus);
+
+    // Button presses are messages only while the mouse is not held.
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = g_windowId;
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.x = 10;
+    press.button.y = 20;
+    context->mouseExclusive = true;
+    Push(press);
+    EXPECT_FALSE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    context->mouseExclusive = false;
+    Push(press);
+    ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_RBUTTONDOWN);
+    EXPECT_EQ(msg.lParam, MakeLParam(10, 20));
+
+    // A key press is no message: the keyboard is polled.
+    Key(SDLK_a, SDL_SCANCODE_A);
+    EXPECT_FALSE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+
+    // Exposed: WM_PAINT until validated.
+    WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_PAINT);
+    ASSERT_TRUE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_PAINT);
+    Win().ValidateRect(window, nullptr);
+    EXPECT_FALSE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+
+    // Closing: WM_CLOSE, DefWindowProc destroys, WM_DESTROY posts the quit.
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_CLOSE);
+    Win().DispatchMessage(&msg);
+    EXPECT_EQ(g_seen.back().message, WM_DESTROY);
+    EXPECT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WinSdlTest, RegistryDirectoryClockAndErrors) {
+    RegKeyHandle key = nullptr;
+    ASSERT_EQ(Win().RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", &key), 0);
+    uint8_t value[256] = {};
+    uint32_t size = 255;
+    ASSERT_EQ(Win().RegQueryValueEx(key, "Version", value, &size), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(value), "4.08.01.0810");
+    EXPECT_EQ(size, 13u);
+    size = 4;
+    EXPECT_EQ(Win().RegQueryValueEx(key, "Version", value, &size),
+              static_cast<int32_t>(SYSERR_MORE_DATA));
+    EXPECT_EQ(Win().RegQueryValueEx(key, "Other", value, &size),
+              static_cast<int32_t>(SYSERR_FILE_NOT_FOUND));
+    EXPECT_EQ(Win().RegCloseKey(key), 0);
+    EXPECT_EQ(Win().RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", &key),
+              static_cast<int32_t>(SYSERR_FILE_NOT_FOUND));
+
+    char dir[4096];
+    char expected[4096];
+    ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
+    EXPECT_EQ(Win().GetCurrentDirectory(sizeof dir, dir), std::string(expected).size());
+    EXPECT_STREQ(dir, expected);
+    EXPECT_EQ(Win().GetCurrentDirectory(2, dir), std::string(expected).size() + 1);
+
+    const uint32_t before = Win().TimeGetTime();
+    Win().Sleep(2);
+    EXPECT_GE(Win().TimeGetTime() - before, 2u);
+
+    EXPECT_EQ(Win().DialogBoxParam(nullptr, NameTemplate(), nullptr, nullptr, 0), 0);
+    EXPECT_EQ(Win().GetLastError(), SYSERR_INVALID_PARAMETER);
+    EXPECT_STREQ(Win().ErrorString(static_cast<Status>(SYSERR_RESOURCE_NAME_NOT_FOUND)),
+                 "ERROR_RESOURCE_NAME_NOT_FOUND");
+    EXPECT_STREQ(Win().ErrorString(ERR_FAIL), "E_FAIL");
+}
+
+}  // namespace
