@@ -34,6 +34,10 @@ FileKind DetectKind(const uint8_t* data, size_t size);
 // checked (magic, sizes within kMaxDimension, a known TGA image type and
 // depth, a BMP header length), not the pixel data. ERR_INVALIDDATA otherwise.
 Status ReadInfo(const uint8_t* data, size_t size, ImageInfo* info);
+// Whether a .tga or .bmp file holds all the pixel data its header promises
+// (the colour map, every RLE packet, every row): ERR_INVALIDDATA if not.
+// Decoders that fill missing data with zeros are never handed a cut file.
+Status CheckComplete(const uint8_t* data, size_t size);
 // The same for a file (paths may use '\'); ERR_FILENOTFOUND if it cannot be opened.
 Status ReadFileInfo(const char* path, ImageInfo* info);
 

@@ -124,7 +124,72 @@ PixelFormat DdsFormat(const DdsHeader& h) {
     return FMT_UNKNOWN;
 }
 
+Status TgaComplete(const uint8_t* data, size_t size) {
+    if (!TgaHeaderOk(data, size)) {
+        return ERR_INVALIDDATA;
+    }
+    const uint64_t idLength = data[0];
+    const uint64_t mapLength = data[1] == 1 ? Le16(data + 5) : 0;
+    const uint64_t mapEntryBytes = (uint64_t{data[7]} + 7) / 8;
+    const uint64_t bytesPerPixel = (uint64_t{data[16]} + 7) / 8;
+    const uint64_t pixels = uint64_t{Le16(data + 12)} * Le16(data + 14);
+    uint64_t at = 18 + idLength + mapLength * mapEntryBytes;
+    if ((data[2] & 0x8) == 0) {
+        return at + pixels * bytesPerPixel <= size ? S_OK_STATUS : ERR_INVALIDDATA;
+    }
+    for (uint64_t done = 0; done < pixels;) {
+        if (at >= size) {
+            return ERR_INVALIDDATA;
+        }
+        const uint8_t packet = data[at++];
+        const uint64_t count = (packet & 0x7F) + 1;
+        at += (packet & 0x80) != 0 ? bytesPerPixel : count * bytesPerPixel;
+        done += count;
+    }
+    return at <= size ? S_OK_STATUS : ERR_INVALIDDATA;
+}
+
+Status BmpComplete(const uint8_t* data, size_t size) {
+    ImageInfo info;
+    if (Failed(BmpInfo(data, size, &info))) {
+        return ERR_INVALIDDATA;
+    }
+    const uint32_t headerSize = Le32(data + 14);
+    const uint64_t dataOffset = Le32(data + 10);
+    const bool core = headerSize == 12;
+    const uint32_t bits = core ? Le16(data + 24) : Le16(data + 28);
+    const uint32_t compression = core ? 0 : Le32(data + 30);
+    if (bits <= 8) {
+        uint64_t colours = core ? 0 : Le32(data + 46);
+        if (colours == 0 || colours > (1u << bits)) {
+            colours = 1u << bits;
+        }
+        if (14 + uint64_t{headerSize} + colours * (core ? 3 : 4) > size) {
+            return ERR_INVALIDDATA;
+        }
+    }
+    if (compression == 1 || compression == 2) {
+        return dataOffset < size ? S_OK_STATUS : ERR_INVALIDDATA;  // RLE: read with checks
+    }
+    if (compression != 0 && compression != 3 && compression != 6) {
+        return ERR_INVALIDDATA;
+    }
+    const uint64_t pitch = (uint64_t{info.width} * bits + 31) / 32 * 4;
+    return dataOffset + pitch * info.height <= size ? S_OK_STATUS : ERR_INVALIDDATA;
+}
+
 }  // namespace
+
+Status CheckComplete(const uint8_t* data, size_t size) {
+    switch (DetectKind(data, size)) {
+        case FileKind::Tga:
+            return TgaComplete(data, size);
+        case FileKind::Bmp:
+            return BmpComplete(data, size);
+        default:
+            return ERR_INVALIDDATA;
+    }
+}
 
 std::string NormalisePath(const char* path) {
     std::string out = path != nullptr ? path : "";

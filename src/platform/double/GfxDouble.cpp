@@ -48,6 +48,9 @@ void RecordRelease(const std::weak_ptr<GfxDouble*>& owner, const char* object, c
 }
 
 uint32_t VerticesOf(PrimitiveType type, uint32_t count) {
+    if (count == 0) {
+        return 0;
+    }
     switch (static_cast<uint32_t>(type)) {
         case 1:  // points
             return count;

@@ -1,0 +1,37 @@
+#pragma once
+// The offscreen variant of the SDL graphics: the device renders with SDL's
+// software renderer into a memory surface, needs no display, and lets a test
+// or a benchmark read the pixels of the frame.
+//
+//   InstallSdlOffscreenGraphics();            // 640 x 480, installed as the backend
+//   GfxSystem* gfx = CreateGfxSystem(GFX_SDK_VERSION);
+//   gfx->CreateDevice(..., &params, &device); // any window handle, even null
+//   ... Clear, BeginScene, draws, EndScene, Present ...
+//   OffscreenFrame frame;
+//   ReadOffscreenFrame(&frame);               // frame.At(x, y) is ARGB
+//
+// No SDL types here: tests include this header as it is.
+#include <cstdint>
+#include <vector>
+
+struct OffscreenFrame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // ARGB, rows top to bottom
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Installs the offscreen graphics (replacing any installed backend). Its
+// devices render into one memory surface of width x height pixels.
+bool InstallSdlOffscreenGraphics(int width = 640, int height = 480);
+// The pixels of the offscreen surface as they are now (after Present: the
+// presented frame). False when no offscreen device exists.
+bool ReadOffscreenFrame(OffscreenFrame* frame);
+
+// Draw axis-aligned unscaled quads as copies (the default) or every triangle
+// through the general triangle path: the two must give the same pixels.
+void SetGfxCopyPath(bool enabled);
+
+// Releases every SDL object the graphics service still holds (textures,
+// fonts, render targets); objects the game still holds stay valid and draw
+// nothing. Call before the renderer or the window is destroyed.
+void SdlShutdownGraphics();

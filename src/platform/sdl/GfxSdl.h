@@ -1,0 +1,97 @@
+#pragma once
+// What the SDL graphics files share: decoded pictures, the texture and font
+// objects, and the registry of SDL objects that SdlShutdownGraphics releases.
+// Private to src/platform/sdl.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GfxOffscreen.h"
+#include "platform/Graphics.h"
+
+// A picture decoded to ARGB texels (alpha 255 where the file has none), top
+// row first.
+struct DecodedPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> texels;
+};
+
+// Decodes .dds (our reader), .tga and .bmp (SDL_image) bytes, chosen by
+// content. ERR_INVALIDDATA for anything truncated, corrupt or unsupported.
+Status DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture* out);
+Status DecodeDds(const uint8_t* data, size_t size, DecodedPicture* out);
+// Reads and decodes a file (paths may use '\'); ERR_FILENOTFOUND if it cannot be opened.
+Status LoadPictureFile(const char* path, DecodedPicture* out);
+
+class SdlGfxTexture : public GfxTexture {
+public:
+    SdlGfxTexture(SDL_Texture* texture, uint32_t width, uint32_t height);
+    ~SdlGfxTexture() override;
+    Status GetLevelDesc(uint32_t level, SurfaceDesc* desc) override;
+
+    SDL_Texture* texture = nullptr;  // null once the graphics service shut down
+    uint32_t width = 0, height = 0;
+    // What was last set on the SDL texture, so unchanged settings cost nothing.
+    uint32_t modulation = 0xFFFFFFFF;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    void Detach();  // frees the SDL texture
+};
+
+// Where a device draws: its renderer and the texture it renders the frame
+// into (null = the renderer's own output). Text fonts draw through it too;
+// `alive` goes false when the device is released.
+struct SdlWindowContext;
+struct SdlDrawTarget {
+    SDL_Renderer* renderer = nullptr;  // null once the graphics service shut down
+    SDL_Texture* texture = nullptr;
+    SDL_Texture* frames[2] = {nullptr, nullptr};  // the device's two frame textures
+    SdlWindowContext* window = nullptr;           // null offscreen
+    bool alive = true;                            // the device exists
+    bool Usable() const { return alive && renderer != nullptr; }
+    void DestroyFrames();  // also clears the window's last frame if it is one of them
+    // Makes the renderer draw here again (a box or dialog may have drawn to the window).
+    void Ensure() const {
+        if (SDL_GetRenderTarget(renderer) != texture) {
+            SDL_SetRenderTarget(renderer, texture);
+        }
+    }
+};
+
+// The text font: a TTF face matched through fontconfig, glyphs cached as
+// white alpha textures of one renderer.
+class SdlGfxFont : public GfxFont {
+public:
+    SdlGfxFont(std::shared_ptr<SdlDrawTarget> target, void* ttfFont);
+    ~SdlGfxFont() override;
+    int DrawText(const char* text, int count, const Rect* rect, uint32_t format,
+                 uint32_t colour) override;
+    void Detach();
+
+private:
+    struct Glyph {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0, advance = 0;
+    };
+    const Glyph* GlyphOf(uint32_t codepoint);
+
+    std::shared_ptr<SdlDrawTarget> target_;
+    void* font_;  // TTF_Font
+    int lineHeight_ = 0, lineSkip_ = 0;
+    std::vector<Glyph> ascii_;  // codes 0-255, made on first use
+    std::vector<std::pair<uint32_t, Glyph>> others_;
+};
+// Opens the font a description asks for: ERR_NOTAVAILABLE when no face matches.
+Status CreateSdlFont(std::shared_ptr<SdlDrawTarget> target, const FontDesc& desc, GfxFont** font);
+
+// The SDL objects alive, released together by SdlShutdownGraphics.
+struct GfxRegistry {
+    std::set<SdlGfxTexture*> textures;
+    std::set<SdlGfxFont*> fonts;
+    std::vector<std::weak_ptr<SdlDrawTarget>> targets;
+    bool shutDown = false;
+};
+GfxRegistry& Registry();

@@ -1,0 +1,250 @@
+// The text font: the face, height and weight of a font description matched
+// through fontconfig, opened with SDL_ttf, each glyph rendered once into a
+// white texture and tinted with the text colour when drawn.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+#include <string>
+
+#include "GfxSdl.h"
+
+namespace {
+
+TTF_Font* AsTtf(void* font) {
+    return static_cast<TTF_Font*>(font);
+}
+
+constexpr int kDefaultHeight = 16;
+
+// The file and face index fontconfig chooses, and whether the chosen face is
+// as bold and as slanted as asked (SDL_ttf emboldens or slants it otherwise).
+struct FaceMatch {
+    std::string file;
+    int index = 0;
+    bool needBold = false;
+    bool needItalic = false;
+};
+
+bool MatchFace(const FontDesc& desc, int pixels, FaceMatch* match) {
+    if (FcInit() == FcFalse) {
+        return false;
+    }
+    std::string family(desc.faceName, strnlen(desc.faceName, sizeof(desc.faceName)));
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) {
+        return false;
+    }
+    if (!family.empty()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    const int weight = desc.weight > 0 ? std::min(desc.weight, 1000) : 400;
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (found == nullptr) {
+        return false;
+    }
+    FcChar8* file = nullptr;
+    int index = 0, foundWeight = FC_WEIGHT_REGULAR, foundSlant = FC_SLANT_ROMAN;
+    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
+    if (ok) {
+        match->file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        FcPatternGetInteger(found, FC_WEIGHT, 0, &foundWeight);
+        FcPatternGetInteger(found, FC_SLANT, 0, &foundSlant);
+        match->index = index;
+        match->needBold = weight >= 600 && foundWeight < FC_WEIGHT_DEMIBOLD;
+        match->needItalic = desc.italic && foundSlant == FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(found);
+    return ok;
+}
+
+// Decodes one character: UTF-8 where the bytes form it, else the byte itself
+// (Latin-1).
+uint32_t NextCodepoint(const unsigned char*& p, const unsigned char* end) {
+    unsigned char c = *p;
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+    if (c >= 0x80 && extra > 0 && end - p > extra) {
+        uint32_t cp = c & (0x3F >> extra);
+        bool valid = true;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            cp = cp << 6 | (p[i] & 0x3F);
+        }
+        if (valid) {
+            p += extra + 1;
+            return cp;
+        }
+    }
+    ++p;
+    return c;
+}
+
+}  // namespace
+
+Status CreateSdlFont(std::shared_ptr<SdlDrawTarget> target, const FontDesc& desc, GfxFont** font) {
+    *font = nullptr;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        return ERR_NOTAVAILABLE;
+    }
+    // A negative height is the character (em) height in pixels, a positive one
+    // the whole cell; 0 asks for the default.
+    const int asked = desc.height < 0 ? -desc.height : desc.height;
+    const int pixels = asked == 0 ? kDefaultHeight : std::min(asked, 512);
+    FaceMatch match;
+    if (!MatchFace(desc, pixels, &match)) {
+        return ERR_NOTAVAILABLE;
+    }
+    TTF_Font* ttf = TTF_OpenFontIndex(match.file.c_str(), pixels, match.index);
+    if (ttf == nullptr) {
+        return ERR_NOTAVAILABLE;
+    }
+    if (desc.height > 0 && TTF_FontHeight(ttf) > 0 && TTF_FontHeight(ttf) != pixels) {
+        int scaled = std::max(1, pixels * pixels / TTF_FontHeight(ttf));
+        TTF_CloseFont(ttf);
+        ttf = TTF_OpenFontIndex(match.file.c_str(), scaled, match.index);
+        if (ttf == nullptr) {
+            return ERR_NOTAVAILABLE;
+        }
+    }
+    TTF_SetFontStyle(
+        ttf, (match.needBold ? TTF_STYLE_BOLD : 0) | (match.needItalic ? TTF_STYLE_ITALIC : 0));
+    *font = new SdlGfxFont(std::move(target), ttf);
+    return S_OK_STATUS;
+}
+
+SdlGfxFont::SdlGfxFont(std::shared_ptr<SdlDrawTarget> target, void* ttfFont)
+    : target_(std::move(target)), font_(ttfFont), ascii_(256) {
+    lineHeight_ = TTF_FontHeight(AsTtf(font_));
+    lineSkip_ = std::max(TTF_FontLineSkip(AsTtf(font_)), lineHeight_);
+    Registry().fonts.insert(this);
+}
+
+SdlGfxFont::~SdlGfxFont() {
+    Detach();
+    Registry().fonts.erase(this);
+}
+
+void SdlGfxFont::Detach() {
+    const bool rendererAlive = target_->renderer != nullptr;
+    auto drop = [&](Glyph& g) {
+        if (g.texture != nullptr && rendererAlive) {
+            SDL_DestroyTexture(g.texture);
+        }
+        g.texture = nullptr;
+    };
+    for (Glyph& g : ascii_) {
+        drop(g);
+    }
+    for (auto& entry : others_) {
+        drop(entry.second);
+    }
+    ascii_.assign(256, Glyph{});
+    others_.clear();
+    if (font_ != nullptr) {
+        TTF_CloseFont(AsTtf(font_));
+        font_ = nullptr;
+    }
+}
+
+const SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
+    Glyph* slot = nullptr;
+    if (codepoint < 256) {
+        slot = &ascii_[codepoint];
+    } else {
+        for (auto& entry : others_) {
+            if (entry.first == codepoint) {
+                return &entry.second;
+            }
+        }
+        others_.emplace_back(codepoint, Glyph{});
+        slot = &others_.back().second;
+    }
+    if (slot->advance > 0 || slot->texture != nullptr) {
+        return slot;
+    }
+    TTF_Font* ttf = AsTtf(font_);
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (TTF_GlyphMetrics32(ttf, codepoint, &minX, &maxX, &minY, &maxY, &advance) != 0) {
+        codepoint = '?';
+        TTF_GlyphMetrics32(ttf, codepoint, &minX, &maxX, &minY, &maxY, &advance);
+    }
+    slot->advance = std::max(advance, 1);
+    if (codepoint == ' ' || maxX <= minX) {
+        return slot;  // nothing to draw
+    }
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(ttf, codepoint, SDL_Color{255, 255, 255, 255});
+    if (surface != nullptr) {
+        slot->texture = SDL_CreateTextureFromSurface(target_->renderer, surface);
+        slot->width = surface->w;
+        slot->height = surface->h;
+        SDL_FreeSurface(surface);
+        if (slot->texture != nullptr) {
+            SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
+        }
+    }
+    return slot;
+}
+
+int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t format,
+                         uint32_t colour) {
+    if (text == nullptr || rect == nullptr || font_ == nullptr || !target_->Usable()) {
+        return 0;
+    }
+    SDL_Renderer* r = target_->renderer;
+    target_->Ensure();
+    size_t length = std::strlen(text);
+    if (count >= 0) {
+        length = std::min(length, static_cast<size_t>(count));
+    }
+    const bool clip = (format & DT_NOCLIP) == 0;
+    if (clip) {
+        SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+        if (area.w <= 0 || area.h <= 0) {
+            return lineHeight_;  // nothing is visible, which is not a failure
+        }
+        SDL_RenderSetClipRect(r, &area);
+    }
+    const uint8_t red = static_cast<uint8_t>(colour >> 16),
+                  green = static_cast<uint8_t>(colour >> 8), blue = static_cast<uint8_t>(colour),
+                  alpha = static_cast<uint8_t>(colour >> 24);
+    int x = rect->left, y = rect->top, lines = 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    while (p < end) {
+        uint32_t cp = NextCodepoint(p, end);
+        if (cp == '\n') {
+            x = rect->left;
+            y += lineSkip_;
+            ++lines;
+            continue;
+        }
+        if (cp == '\r') {
+            continue;
+        }
+        const Glyph* g = GlyphOf(cp);
+        if (g->texture != nullptr) {
+            SDL_SetTextureColorMod(g->texture, red, green, blue);
+            SDL_SetTextureAlphaMod(g->texture, alpha);
+            SDL_Rect dst{x, y, g->width, g->height};
+            SDL_RenderCopy(r, g->texture, nullptr, &dst);
+        }
+        x += g->advance;
+    }
+    if (clip) {
+        SDL_RenderSetClipRect(r, nullptr);
+    }
+    return lineHeight_ + (lines - 1) * lineSkip_;
+}

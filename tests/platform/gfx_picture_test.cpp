@@ -1,0 +1,210 @@
+// Picture files through the SDL graphics: each decoder on small pictures the
+// test writes, the colour key, and files that are missing, cut short or junk.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gfx_fixtures.h"
+
+namespace {
+using namespace gfxtest;
+
+// A 8 x 8 picture with every texel different (x in red, y in green).
+uint32_t Gradient(int x, int y) {
+    return Argb(255, 32 * x, 32 * y, 200);
+}
+// The same with an alpha ramp, for the formats that keep alpha.
+uint32_t GradientAlpha(int x, int y) {
+    return Argb(31 * (x + y) + 3, 32 * x, 32 * y, 200);
+}
+// Solid 4 x 4 blocks of colours that DXT stores exactly (DXT3 alpha in
+// 4-bit steps, DXT5 alpha 0 or 255).
+uint32_t Blocks(int x, int y, int kind) {
+    static const uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    uint32_t alpha = 255;
+    if (kind == 3) {
+        alpha = 0x11 * static_cast<uint32_t>(x + y);
+    } else if (kind == 5 && x < 4) {
+        alpha = 0;
+    }
+    return alpha << 24 | colours[(x / 4) + 2 * (y / 4)];
+}
+// 565 keeps the top 5/6/5 bits, widened back by scaling.
+uint32_t As565(uint32_t c) {
+    uint32_t r = ((c >> 16) & 0xFF) >> 3, g = ((c >> 8) & 0xFF) >> 2, b = (c & 0xFF) >> 3;
+    return Argb(255, (r * 255 + 15) / 31, (g * 255 + 31) / 63, (b * 255 + 15) / 31);
+}
+
+struct DecoderCase {
+    const char* name;
+    std::function<Bytes()> file;
+    std::function<uint32_t(int, int)> expected;
+    int width = 8, height = 8;
+};
+
+std::vector<DecoderCase> Cases() {
+    const int w = 8, h = 8;
+    auto blocks = [](int kind) { return [kind](int x, int y) { return Blocks(x, y, kind); }; };
+    return {
+        {"tga32", [=] { return Tga(w, h, Make(w, h, GradientAlpha), 32, false); }, GradientAlpha},
+        {"tga32_rle", [=] { return Tga(w, h, Make(w, h, blocks(3)), 32, true); }, blocks(3)},
+        {"tga24_rle_bottom_up", [=] { return Tga(w, h, Make(w, h, Gradient), 24, true, true); },
+         Gradient},
+        {"bmp24_padded_rows", [] { return Bmp24(5, 3, Make(5, 3, Gradient)); }, Gradient, 5, 3},
+        {"dds32", [=] { return Dds(w, h, Make(w, h, GradientAlpha), DdsLayout::Argb32); },
+         GradientAlpha},
+        {"dds24", [=] { return Dds(w, h, Make(w, h, Gradient), DdsLayout::Rgb24); }, Gradient},
+        {"dds16_565", [=] { return Dds(w, h, Make(w, h, Gradient), DdsLayout::Rgb565); },
+         [](int x, int y) { return As565(Gradient(x, y)); }},
+        {"dxt1", [=] { return Dxt(w, h, Make(w, h, blocks(1)), 1); }, blocks(1)},
+        {"dxt3", [=] { return Dxt(w, h, Make(w, h, blocks(3)), 3); }, blocks(3)},
+        {"dxt5", [=] { return Dxt(w, h, Make(w, h, blocks(5)), 5); }, blocks(5)},
+    };
+}
+
+class PictureTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    OffscreenDevice gfx;
+};
+
+TEST_F(PictureTest, EachDecoderGivesTheTexelsAndTheSize) {
+    for (const DecoderCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write(std::string(c.name) + ".pic", c.file());
+        ImageInfo info;
+        ASSERT_EQ(GetImageInfoFromFile(path.c_str(), &info), S_OK_STATUS);
+        EXPECT_EQ(info.width, static_cast<uint32_t>(c.width));
+        EXPECT_EQ(info.height, static_cast<uint32_t>(c.height));
+        GfxTexture* texture = gfx.Load(path);
+        ASSERT_NE(texture, nullptr);
+        SurfaceDesc desc;
+        ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK_STATUS);
+        EXPECT_EQ(desc.width, static_cast<uint32_t>(c.width));
+        EXPECT_EQ(desc.height, static_cast<uint32_t>(c.height));
+        EXPECT_EQ(gfx.Read(texture, c.width, c.height), Make(c.width, c.height, c.expected));
+    }
+}
+
+TEST_F(PictureTest, CutShortHeaderOnlyAndJunkFilesFailWithoutReadingPastTheEnd) {
+    std::mt19937 random(7);
+    for (const DecoderCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Bytes whole = c.file();
+        const size_t header = whole[0] == 'D' ? 128 : whole[0] == 'B' ? 54 : 18;
+        for (size_t keep :
+             {size_t{3}, header, header + (whole.size() - header) / 2, whole.size() - 1}) {
+            SCOPED_TRACE(keep);
+            Bytes cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(keep));
+            std::string path = dir.Write("cut.pic", cut);
+            EXPECT_EQ(gfx.Load(path), nullptr);
+        }
+        // The header kept, the pixels replaced by noise: decodes or fails, never crashes.
+        Bytes noisy = whole;
+        for (size_t i = header; i < noisy.size(); ++i) {
+            noisy[i] = static_cast<uint8_t>(random());
+        }
+        gfx.Load(dir.Write("noisy.pic", noisy));
+    }
+    Bytes junk(300);
+    for (uint8_t& b : junk) {
+        b = static_cast<uint8_t>(random());
+    }
+    junk[0] = 'x';  // no signature, and not a plausible TGA header
+    junk[2] = 77;
+    std::string path = dir.Write("junk.tga", junk);
+    GfxTexture* texture = nullptr;
+    EXPECT_EQ(
+        CreateTextureFromFileEx(gfx.device(), path.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8, POOL_MANAGED,
+                                FILTER_DEFAULT, FILTER_DEFAULT, 0, nullptr, nullptr, &texture),
+        ERR_INVALIDDATA);
+    EXPECT_EQ(texture, nullptr);
+    ImageInfo info;
+    EXPECT_EQ(GetImageInfoFromFile(path.c_str(), &info), ERR_INVALIDDATA);
+}
+
+TEST_F(PictureTest, AbsurdSizesAndUnsupportedLayoutsAreRefused) {
+    Bytes huge =
+        DdsHeader(100000, 100000, 0x40 | 0x1, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 400000);
+    EXPECT_EQ(gfx.Load(dir.Write("huge.dds", huge)), nullptr);
+    Bytes luminance = DdsHeader(4, 4, 0x20000, 0, 8, 0xFF, 0, 0, 0, 4);
+    luminance.resize(luminance.size() + 16);
+    EXPECT_EQ(gfx.Load(dir.Write("lum.dds", luminance)), nullptr);
+    Bytes bc7 = DdsHeader(4, 4, 0x4, 0x30315844 /* "DX10" */, 0, 0, 0, 0, 0, 16);
+    bc7.resize(bc7.size() + 64);
+    EXPECT_EQ(gfx.Load(dir.Write("dx10.dds", bc7)), nullptr);
+}
+
+TEST_F(PictureTest, MissingFileAndBackslashPaths) {
+    GfxTexture* texture = nullptr;
+    std::string missing = dir.Path("nothing.bmp");
+    EXPECT_EQ(CreateTextureFromFileEx(gfx.device(), missing.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
+                                      POOL_MANAGED, FILTER_DEFAULT, FILTER_DEFAULT, 0, nullptr,
+                                      nullptr, &texture),
+              ERR_FILENOTFOUND);
+    ImageInfo info;
+    EXPECT_EQ(GetImageInfoFromFile(missing.c_str(), &info), ERR_FILENOTFOUND);
+
+    std::string path = dir.Write("Back.bmp", Bmp24(4, 2, Make(4, 2, Gradient)));
+    std::string windows = path;
+    for (char& ch : windows) {
+        if (ch == '/') {
+            ch = '\\';
+        }
+    }
+    EXPECT_NE(gfx.Load(windows), nullptr);
+    EXPECT_EQ(GetImageInfoFromFile(windows.c_str(), &info), S_OK_STATUS);
+    EXPECT_EQ(info.width, 4u);
+}
+
+TEST_F(PictureTest, ColourKeyComparesWholeArgbAfterDecoding) {
+    // A picture without alpha decodes opaque: its magenta is 0xFFFF00FF.
+    const uint32_t magenta = 0xFFFF00FF, other = 0xFF102030;
+    Texels rgb = {magenta, other, magenta, other};
+    std::string bmp = dir.Write("keyed.bmp", Bmp24(2, 2, rgb));
+    // A picture with alpha may hold transparent magenta, 0x00FF00FF.
+    Texels argb = {magenta, 0x00FF00FF, other, 0x80FF00FF};
+    std::string dds = dir.Write("keyed.dds", Dds(2, 2, argb, DdsLayout::Argb32));
+
+    struct KeyCase {
+        const char* name;
+        std::string path;
+        uint32_t key;
+        Texels expected;
+    };
+    const KeyCase cases[] = {
+        {"bmp, opaque magenta", bmp, 0xFFFF00FF, {0, other, 0, other}},
+        {"bmp, transparent magenta", bmp, 0x00FF00FF, rgb},
+        {"bmp, no key", bmp, 0, rgb},
+        {"dds, opaque magenta", dds, 0xFFFF00FF, {0, 0x00FF00FF, other, 0x80FF00FF}},
+        {"dds, transparent magenta", dds, 0x00FF00FF, {magenta, 0, other, 0x80FF00FF}},
+        {"dds, no key", dds, 0, argb},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GfxTexture* texture = gfx.Load(c.path, c.key);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(gfx.Read(texture, 2, 2), c.expected);
+    }
+}
+
+TEST_F(PictureTest, AnExplicitSizeResamplesThePicture) {
+    std::string path = dir.Write(
+        "small.dds", Dds(2, 2, {1 | 0xFF000000, 2 | 0xFF000000, 3 | 0xFF000000, 4 | 0xFF000000},
+                         DdsLayout::Argb32));
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(
+        CreateTextureFromFileEx(gfx.device(), path.c_str(), 4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED,
+                                FILTER_DEFAULT, FILTER_DEFAULT, 0, nullptr, nullptr, &texture),
+        S_OK_STATUS);
+    SurfaceDesc desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.width, 4u);
+    Texels texels = gfx.Read(texture, 4, 4);
+    EXPECT_EQ(texels[0], 0xFF000001u);
+    EXPECT_EQ(texels[3], 0xFF000002u);
+    EXPECT_EQ(texels[15], 0xFF000004u);
+    texture->Release();
+}
+
+}  // namespace
