@@ -10,7 +10,11 @@
 namespace {
 constexpr int kFracBits = 32;
 constexpr uint64_t kOne = uint64_t{1} << kFracBits;
-constexpr float kFracScale = 1.0f / static_cast<float>(kOne);
+// The fraction of a 32.32 position, from its top 24 bits (a signed 32-bit
+// conversion is one instruction; an unsigned 64-bit one is not).
+inline float Frac(uint64_t pos) {
+    return static_cast<float>(static_cast<int32_t>((pos & (kOne - 1)) >> 8)) * (1.0f / 16777216.0f);
+}
 constexpr size_t kMaxTails = 32;
 
 // Left and right factors of a pan: the far channel drops by |pan| / 100 dB.
@@ -19,25 +23,20 @@ void PanGains(int32_t pan, float& left, float& right) {
     right = pan < 0 ? Mixer::GainOf(pan) : 1.0f;
 }
 
-template <int Bits>
-inline float SampleAt(const uint8_t* p) {
-    if constexpr (Bits == 8) {
-        return (static_cast<float>(*p) - 128.0f) * (1.0f / 128.0f);
-    } else {
-        int16_t v;
-        std::memcpy(&v, p, sizeof v);
-        return static_cast<float>(v) * (1.0f / 32768.0f);
-    }
+// One frame (left, right) of samples kept as floats, channel after channel.
+template <int Channels>
+inline void FrameAt(const float* data, uint32_t index, float& l, float& r) {
+    const float* p = data + static_cast<size_t>(index) * Channels;
+    l = p[0];
+    r = Channels == 2 ? p[1] : l;
 }
 
-// One frame (left, right) of the source at a whole frame index.
-template <int Bits, int Channels>
-inline void FrameAt(const uint8_t* data, uint32_t index, float& l, float& r) {
-    constexpr int kBytes = Bits / 8;
-    const uint8_t* p = data + static_cast<size_t>(index) * kBytes * Channels;
-    l = SampleAt<Bits>(p);
-    r = Channels == 2 ? SampleAt<Bits>(p + kBytes) : l;
-}
+// Where rendered frames go: stored as they are, or added in with two gains.
+struct Sink {
+    float* dst;
+    bool add;
+    float gainL, gainR;
+};
 
 // Where one voice stands while it is rendered.
 struct Cursor {
@@ -47,11 +46,23 @@ struct Cursor {
     bool ended;  // a buffer played once ran out
 };
 
+template <bool Add>
+inline void Put(float* d, float l, float r, float gl, float gr) {
+    if constexpr (Add) {
+        d[0] += l * gl;
+        d[1] += r * gr;
+    } else {
+        d[0] = l;
+        d[1] = r;
+    }
+}
+
 // Renders up to `frames` frames of the source into `dst` (stereo), resampled
-// by linear interpolation; returns the frames written (fewer when a buffer
+// by linear interpolation; returns the frames rendered (fewer when a buffer
 // played once ends; the rest of dst is left alone).
-template <int Bits, int Channels>
-size_t Render(const uint8_t* data, uint32_t count, Cursor& c, float* dst, size_t frames) {
+template <int Channels, bool Add>
+size_t Render(const float* __restrict data, uint32_t count, Cursor& c, float* __restrict dst,
+              size_t frames, float gl, float gr) {
     size_t n = 0;
     const uint64_t last = static_cast<uint64_t>(count - 1) << kFracBits;
     while (n < frames) {
@@ -64,12 +75,11 @@ size_t Render(const uint8_t* data, uint32_t count, Cursor& c, float* dst, size_t
             float* d = dst + 2 * n;
             for (size_t k = 0; k < safe; ++k) {
                 const uint32_t i = static_cast<uint32_t>(pos >> kFracBits);
-                const float f = static_cast<float>(pos & (kOne - 1)) * kFracScale;
+                const float f = Frac(pos);
                 float l0, r0, l1, r1;
-                FrameAt<Bits, Channels>(data, i, l0, r0);
-                FrameAt<Bits, Channels>(data, i + 1, l1, r1);
-                d[2 * k] = l0 + (l1 - l0) * f;
-                d[2 * k + 1] = r0 + (r1 - r0) * f;
+                FrameAt<Channels>(data, i, l0, r0);
+                FrameAt<Channels>(data, i + 1, l1, r1);
+                Put<Add>(d + 2 * k, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f, gl, gr);
                 pos += step;
             }
             c.pos = pos;
@@ -89,40 +99,153 @@ size_t Render(const uint8_t* data, uint32_t count, Cursor& c, float* dst, size_t
             }
             continue;
         }
-        const float f = static_cast<float>(c.pos & (kOne - 1)) * kFracScale;
+        const float f = Frac(c.pos);
         float l0, r0, l1 = 0.0f, r1 = 0.0f;
-        FrameAt<Bits, Channels>(data, i, l0, r0);
+        FrameAt<Channels>(data, i, l0, r0);
         if (c.looping) {
-            FrameAt<Bits, Channels>(data, 0, l1, r1);
+            FrameAt<Channels>(data, 0, l1, r1);
         }
-        dst[2 * n] = l0 + (l1 - l0) * f;
-        dst[2 * n + 1] = r0 + (r1 - r0) * f;
+        Put<Add>(dst + 2 * n, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f, gl, gr);
         c.pos += c.step;
         ++n;
+    }
+    if (!c.looping && (c.pos >> kFracBits) >= count) {
+        c.ended = true;  // the last frame has played
     }
     return n;
 }
 
-size_t RenderAny(const WaveFormat& fmt, const uint8_t* data, uint32_t count, Cursor& c, float* dst,
+size_t RenderAny(uint16_t channels, const float* data, uint32_t count, Cursor& c, const Sink& sink,
                  size_t frames) {
     if (count == 0) {
         c.ended = true;
         return 0;
     }
-    if (fmt.bitsPerSample == 8) {
-        return fmt.channels == 2 ? Render<8, 2>(data, count, c, dst, frames)
-                                 : Render<8, 1>(data, count, c, dst, frames);
+    if (sink.add) {
+        return channels == 2
+                   ? Render<2, true>(data, count, c, sink.dst, frames, sink.gainL, sink.gainR)
+                   : Render<1, true>(data, count, c, sink.dst, frames, sink.gainL, sink.gainR);
     }
-    return fmt.channels == 2 ? Render<16, 2>(data, count, c, dst, frames)
-                             : Render<16, 1>(data, count, c, dst, frames);
+    return channels == 2 ? Render<2, false>(data, count, c, sink.dst, frames, 1.0f, 1.0f)
+                         : Render<1, false>(data, count, c, sink.dst, frames, 1.0f, 1.0f);
+}
+
+// The samples are kept as floats for the mixing; the bytes the game wrote are
+// what these conversions give back, exactly.
+float FromBytes(const uint8_t* p, int bytesPerSample) {
+    if (bytesPerSample == 1) {
+        return (static_cast<float>(p[0]) - 128.0f) * (1.0f / 128.0f);
+    }
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<float>(v) * (1.0f / 32768.0f);
+}
+
+void ToBytes(float sample, uint8_t* p, int bytesPerSample) {
+    if (bytesPerSample == 1) {
+        p[0] = static_cast<uint8_t>(std::lround(sample * 128.0f) + 128);
+        return;
+    }
+    const int16_t v = static_cast<int16_t>(std::lround(sample * 32768.0f));
+    std::memcpy(p, &v, sizeof v);
 }
 }  // namespace
 
+// A look-ahead peak limiter. The sound is delayed by `lookahead` frames; the
+// gain for each frame is the smallest gain any frame within the look-ahead
+// needs to stay within full scale, let go slowly (release) and averaged over
+// the look-ahead, so it bends down smoothly before a peak arrives instead of
+// flattening it, and never lets a sample out beyond -1..1.
+struct Mixer::Limiter {
+    Limiter(uint32_t frames, float releaseFactor)
+        : lookahead(frames),
+          release(releaseFactor),
+          delay(2 * frames, 0.0f),
+          box(frames, 1.0f),
+          boxSum(frames),
+          queue(frames + 2) {}
+
+    void Process(float* io, size_t frames) {
+        float peak = 0;
+        for (size_t k = 0; k < 2 * frames; ++k) {
+            peak = std::max(peak, std::fabs(io[k]));
+        }
+        if (peak <= 1.0f && calm >= lookahead) {
+            Delay(io, frames);  // nothing to limit, nothing still letting go
+            return;
+        }
+        for (size_t k = 0; k < frames; ++k) {
+            const float p = std::max(std::fabs(io[2 * k]), std::fabs(io[2 * k + 1]));
+            const float needed = p > 1.0f ? 1.0f / p : 1.0f;
+            // The smallest need of the last lookahead + 1 frames (a rising queue).
+            while (count > 0 && queue[Wrap(head + count - 1)].gain >= needed) {
+                --count;
+            }
+            queue[Wrap(head + count)] = {index, needed};
+            ++count;
+            while (queue[head].index + lookahead < index) {
+                head = Wrap(head + 1);
+                --count;
+            }
+            const float least = queue[head].gain;
+            held = std::min(least, 1.0f - (1.0f - held) * release);
+            calm = held == 1.0f ? std::min(calm + 1, lookahead) : 0;
+            boxSum += static_cast<double>(held) - box[boxAt];
+            box[boxAt] = held;
+            boxAt = boxAt + 1 == lookahead ? 0 : boxAt + 1;
+            const float gain = static_cast<float>(boxSum * perFrame);
+            const float l = delay[2 * delayAt], r = delay[2 * delayAt + 1];
+            delay[2 * delayAt] = io[2 * k];
+            delay[2 * delayAt + 1] = io[2 * k + 1];
+            delayAt = delayAt + 1 == lookahead ? 0 : delayAt + 1;
+            io[2 * k] = std::clamp(l * gain, -1.0f, 1.0f);
+            io[2 * k + 1] = std::clamp(r * gain, -1.0f, 1.0f);
+            ++index;
+        }
+    }
+
+    size_t Wrap(size_t i) const { return i >= queue.size() ? i - queue.size() : i; }
+
+    void Delay(float* io, size_t frames) {
+        for (size_t k = 0; k < frames; ++k) {
+            std::swap(io[2 * k], delay[2 * delayAt]);
+            std::swap(io[2 * k + 1], delay[2 * delayAt + 1]);
+            delayAt = delayAt + 1 == lookahead ? 0 : delayAt + 1;
+        }
+        index += frames;
+        head = 0;
+        count = 1;
+        queue[0] = {index - 1, 1.0f};
+        boxSum = lookahead;  // every entry is 1
+    }
+
+    struct Need {
+        uint64_t index;
+        float gain;
+    };
+    const uint32_t lookahead;
+    const double perFrame = 1.0 / lookahead;
+    const float release;
+    std::vector<float> delay;
+    size_t delayAt = 0;
+    std::vector<float> box;
+    double boxSum;
+    size_t boxAt = 0;
+    std::vector<Need> queue;
+    size_t head = 0, count = 0;
+    uint64_t index = 0;
+    float held = 1.0f;
+    uint32_t calm = lookahead;  // frames in a row that needed no limiting
+};
+
 struct Mixer::Source {
     WaveFormat format{};
-    std::vector<uint8_t> data;
-    uint32_t frames = 0;  // whole sample frames in data
-    uint64_t pos = 0;     // 32.32 fixed point
+    uint32_t bytes = 0;
+    int bytesPerSample = 2;
+    std::vector<float> samples;  // frames x channels
+    std::vector<uint8_t> rest;   // the bytes after the last whole frame
+    uint32_t frames = 0;         // whole sample frames
+    uint64_t pos = 0;            // 32.32 fixed point
     bool playing = false;
     bool looping = false;
     int32_t volume = 0;
@@ -145,8 +268,14 @@ Mixer::Mixer(uint32_t outputRate)
     : outputRate_(std::max<uint32_t>(outputRate, 1000)),
       fadeFrames_(std::max<uint32_t>(outputRate_ / 200, 8)),    // 5 ms
       glideFrames_(std::max<uint32_t>(outputRate_ / 1000, 4)),  // 1 ms
-      limiterRelease_(static_cast<float>(std::exp(-1.0 / (0.08 * outputRate_)))),
+      limiter_(
+          std::make_unique<Limiter>(std::max<uint32_t>(outputRate_ / 1000, 4),
+                                    static_cast<float>(std::exp(-1.0 / (0.08 * outputRate_))))),
       scratch_(2 * kBlock) {}
+
+uint32_t Mixer::LatencyFrames() const {
+    return limiter_->lookahead;
+}
 
 Mixer::~Mixer() = default;
 
@@ -189,13 +318,17 @@ Mixer::Id Mixer::AddBuffer(const WaveFormat& format, uint32_t bytes) {
     if (source == nullptr) {
         return 0;
     }
+    source->format = format;
+    source->bytes = bytes;
+    source->bytesPerSample = format.bitsPerSample / 8;
+    source->frames = bytes / format.blockAlign;
     try {
-        source->data.assign(bytes, format.bitsPerSample == 8 ? 0x80 : 0);
+        source->samples.assign(static_cast<size_t>(source->frames) * format.channels, 0.0f);
+        source->rest.assign(bytes - source->frames * format.blockAlign,
+                            format.bitsPerSample == 8 ? 0x80 : 0);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    source->format = format;
-    source->frames = bytes / format.blockAlign;
     std::lock_guard lock(mutex_);
     Id id = nextId_++;
     if (nextId_ == 0) {
@@ -224,21 +357,48 @@ void Mixer::RemoveBuffer(Id id) {
 void Mixer::Write(Id id, uint32_t offset, const void* data, uint32_t bytes) {
     std::lock_guard lock(mutex_);
     Source* s = Find(id);
-    if (s == nullptr || data == nullptr || offset >= s->data.size()) {
+    if (s == nullptr || data == nullptr || offset >= s->bytes) {
         return;
     }
-    size_t n = std::min<size_t>(bytes, s->data.size() - offset);
-    std::memcpy(s->data.data() + offset, data, n);
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    const uint32_t end = offset + std::min(bytes, s->bytes - offset);
+    const uint32_t whole = s->frames * s->format.blockAlign;
+    const int bps = s->bytesPerSample;
+    // Sample by sample: a range may begin or end inside one.
+    for (uint32_t at = offset; at < std::min(end, whole);) {
+        const uint32_t sample = at / bps;
+        const uint32_t first = sample * bps;
+        uint8_t b[2];
+        ToBytes(s->samples[sample], b, bps);
+        for (uint32_t k = at; k < first + bps && k < end; ++k) {
+            b[k - first] = in[k - offset];
+        }
+        s->samples[sample] = FromBytes(b, bps);
+        at = first + bps;
+    }
+    for (uint32_t at = std::max(offset, whole); at < end; ++at) {
+        s->rest[at - whole] = in[at - offset];
+    }
 }
 
 void Mixer::Read(Id id, uint32_t offset, void* out, uint32_t bytes) const {
     std::lock_guard lock(mutex_);
     const Source* s = Find(id);
-    if (s == nullptr || out == nullptr || offset >= s->data.size()) {
+    if (s == nullptr || out == nullptr || offset >= s->bytes) {
         return;
     }
-    size_t n = std::min<size_t>(bytes, s->data.size() - offset);
-    std::memcpy(out, s->data.data() + offset, n);
+    uint8_t* to = static_cast<uint8_t*>(out);
+    const uint32_t end = offset + std::min(bytes, s->bytes - offset);
+    const uint32_t whole = s->frames * s->format.blockAlign;
+    const int bps = s->bytesPerSample;
+    for (uint32_t at = offset; at < std::min(end, whole); ++at) {
+        uint8_t b[2];
+        ToBytes(s->samples[at / bps], b, bps);
+        to[at - offset] = b[at % bps];
+    }
+    for (uint32_t at = std::max(offset, whole); at < end; ++at) {
+        to[at - offset] = s->rest[at - whole];
+    }
 }
 
 void Mixer::AddTail(const Source& s, Id id) {
@@ -356,29 +516,27 @@ void Mixer::MixBlock(float* out, size_t frames) {
             continue;
         }
         Cursor c{s.pos, StepOf(s), s.looping, false};
-        size_t got = RenderAny(s.format, s.data.data(), s.frames, c, tmp, frames);
-        // The gains glide to their targets, then hold.
-        const float stepL = (s.targetL - s.gainL) / static_cast<float>(glideFrames_);
-        const float stepR = (s.targetR - s.gainR) / static_cast<float>(glideFrames_);
-        size_t k = 0;
-        if (s.gainL != s.targetL || s.gainR != s.targetR) {
-            for (; k < got; ++k) {
+        if (s.gainL == s.targetL && s.gainR == s.targetR) {
+            RenderAny(s.format.channels, s.samples.data(), s.frames, c,
+                      {out, true, s.gainL, s.gainR}, frames);
+        } else {
+            // The gains glide to their targets, then hold.
+            size_t got = RenderAny(s.format.channels, s.samples.data(), s.frames, c,
+                                   {tmp, false, 1, 1}, frames);
+            const float stepL = (s.targetL - s.gainL) / static_cast<float>(glideFrames_);
+            const float stepR = (s.targetR - s.gainR) / static_cast<float>(glideFrames_);
+            for (size_t k = 0; k < got; ++k) {
                 if (std::fabs(s.targetL - s.gainL) <= std::fabs(stepL) &&
                     std::fabs(s.targetR - s.gainR) <= std::fabs(stepR)) {
                     s.gainL = s.targetL;
                     s.gainR = s.targetR;
-                    break;
+                } else {
+                    s.gainL += stepL;
+                    s.gainR += stepR;
                 }
-                s.gainL += stepL;
-                s.gainR += stepR;
                 out[2 * k] += tmp[2 * k] * s.gainL;
                 out[2 * k + 1] += tmp[2 * k + 1] * s.gainR;
             }
-        }
-        const float gl = s.gainL, gr = s.gainR;
-        for (; k < got; ++k) {
-            out[2 * k] += tmp[2 * k] * gl;
-            out[2 * k + 1] += tmp[2 * k + 1] * gr;
         }
         s.pos = c.pos;
         if (c.ended) {
@@ -395,7 +553,8 @@ void Mixer::MixBlock(float* out, size_t frames) {
         }
         size_t want = std::min<size_t>(frames, t.left);
         Cursor c{t.pos, t.step, t.looping, false};
-        size_t got = RenderAny(s->format, s->data.data(), s->frames, c, tmp, want);
+        size_t got = RenderAny(s->format.channels, s->samples.data(), s->frames, c,
+                               {tmp, false, 1, 1}, want);
         const float fade = 1.0f / static_cast<float>(fadeFrames_);
         for (size_t k = 0; k < got; ++k) {
             const float g = static_cast<float>(t.left - k) * fade;
@@ -409,24 +568,12 @@ void Mixer::MixBlock(float* out, size_t frames) {
         std::remove_if(tails_.begin(), tails_.end(), [](const Tail& t) { return t.left == 0; }),
         tails_.end());
 
-    // Master volume, then the limiter: the envelope follows the peaks at once
-    // and lets go slowly, and above full scale the gain is its inverse, so no
-    // sample ever leaves -1..1.
-    float env = limiterEnvelope_;
-    const float release = limiterRelease_;
+    // Master volume, then the limiter.
     const float master = master_;
-    for (size_t k = 0; k < frames; ++k) {
-        float l = out[2 * k] * master;
-        float r = out[2 * k + 1] * master;
-        float peak = std::max(std::fabs(l), std::fabs(r));
-        env = std::max(peak, 1.0f + (env - 1.0f) * release);
-        if (env > 1.0f) {
-            const float g = 1.0f / env;
-            l *= g;
-            r *= g;
+    if (master != 1.0f) {
+        for (size_t k = 0; k < 2 * frames; ++k) {
+            out[k] *= master;
         }
-        out[2 * k] = std::clamp(l, -1.0f, 1.0f);
-        out[2 * k + 1] = std::clamp(r, -1.0f, 1.0f);
     }
-    limiterEnvelope_ = env;
+    limiter_->Process(out, frames);
 }

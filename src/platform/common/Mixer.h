@@ -7,9 +7,9 @@
 //
 // No clicks: a buffer that is stopped, or moved to another position while it
 // plays (a restart), leaves a short fade-out of what it was playing; volume
-// and pan changes of a playing buffer glide over a millisecond or two. A
+// and pan changes of a playing buffer glide over a millisecond. A look-ahead
 // limiter keeps the sum of many loud buffers within full scale instead of
-// clipping it.
+// clipping it; it delays the output by LatencyFrames (a millisecond).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,9 +69,12 @@ public:
 
     // Frames a stopped or restarted sound takes to fade out.
     uint32_t FadeFrames() const { return fadeFrames_; }
+    // Frames by which the output lags behind the buffers (the limiter's look-ahead).
+    uint32_t LatencyFrames() const;
 
     struct Source;
     struct Tail;
+    struct Limiter;
 
 private:
     static constexpr size_t kBlock = 256;
@@ -84,12 +87,11 @@ private:
     const uint32_t outputRate_;
     const uint32_t fadeFrames_;
     const uint32_t glideFrames_;
-    const float limiterRelease_;
+    std::unique_ptr<Limiter> limiter_;
     mutable std::mutex mutex_;
     std::unordered_map<Id, std::unique_ptr<Source>> sources_;
     std::vector<Tail> tails_;
     Id nextId_ = 1;
     float master_ = 1.0f;
-    float limiterEnvelope_ = 1.0f;
     std::vector<float> scratch_;
 };
