@@ -11,14 +11,6 @@
 #include "../../src/platform/sdl/SdlPlatform.h"
 #include "../../src/platform/sdl/WindowSdl.h"
 
-// Until the graphics service provides it: a software renderer on the window.
-__attribute__((weak)) SDL_Renderer* SdlGetOrCreateRenderer(SdlWindowContext& context) {
-    if (context.renderer == nullptr && context.window != nullptr) {
-        context.renderer = SDL_CreateRenderer(context.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    return context.renderer;
-}
-
 namespace {
 
 struct Seen {
@@ -43,7 +35,9 @@ LResult TestWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
 Uint32 g_windowId = 0;
 
 // An open box takes its input before SDL queues it: such a push answers 0.
-void Push(SDL_Event event) { ASSERT_GE(SDL_PushEvent(&event), 0); }
+void Push(SDL_Event event) {
+    ASSERT_GE(SDL_PushEvent(&event), 0);
+}
 
 void Key(SDL_Keycode key, SDL_Scancode scancode, uint16_t mod = 0) {
     SDL_Event e{};

@@ -69,6 +69,26 @@ uint32_t CopyText(const std::string& text, char* buffer, int maxCount) {
     return static_cast<uint32_t>(n);
 }
 
+// Names of the system error codes, as the SDL window system gives them.
+struct SystemErrorName {
+    uint32_t code;
+    const char* name;
+};
+constexpr SystemErrorName kSystemErrors[] = {
+    {SYSERR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+    {SYSERR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+    {SYSERR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+    {SYSERR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
+    {SYSERR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
+    {SYSERR_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER"},
+    {SYSERR_MORE_DATA, "ERROR_MORE_DATA"},
+    {SYSERR_INVALID_WINDOW_HANDLE, "ERROR_INVALID_WINDOW_HANDLE"},
+    {SYSERR_CANNOT_FIND_WND_CLASS, "ERROR_CANNOT_FIND_WND_CLASS"},
+    {SYSERR_CLASS_ALREADY_EXISTS, "ERROR_CLASS_ALREADY_EXISTS"},
+    {SYSERR_CONTROL_ID_NOT_FOUND, "ERROR_CONTROL_ID_NOT_FOUND"},
+    {SYSERR_RESOURCE_NAME_NOT_FOUND, "ERROR_RESOURCE_NAME_NOT_FOUND"},
+};
+
 bool IsButton(DialogControlKind kind) {
     return kind == DLGCTL_PUSHBUTTON || kind == DLGCTL_DEFPUSHBUTTON;
 }

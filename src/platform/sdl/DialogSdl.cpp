@@ -264,9 +264,6 @@ void SdlCloseDialogFonts() {
         }
     }
     Fonts().clear();
-    if (TTF_WasInit() != 0) {
-        TTF_Quit();
-    }
 }
 
 // ---- Building ----
@@ -871,8 +868,8 @@ void SdlModalUi::DrawText(SDL_Renderer* renderer, const std::string& text, SDL_R
     if (text.empty() || font == nullptr) {
         return;
     }
-    SDL_Rect visible;
-    if (!Intersect(area, clip, &visible)) {
+    SDL_Rect visible = clip;
+    if (visible.w <= 0 || visible.h <= 0) {
         return;
     }
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
@@ -917,6 +914,7 @@ void SdlModalUi::DrawBox(SDL_Renderer* renderer) {
     const SDL_Rect closeBox = CloseBox();
     SDL_Rect titleArea{caption.x + 3, caption.y + (caption.h - TTF_FontHeight(font_->bold)) / 2,
                        closeBox.x - caption.x - 6, TTF_FontHeight(font_->bold)};
+    Intersect(clip, titleArea, &clip);
     DrawText(renderer, title_, titleArea, SS_LEFT, kCaptionText, font_->bold, clip);
     SDL_RenderSetClipRect(renderer, &box_);
     const bool closeDown = pressed_ == -2 && pressedInside_;
@@ -993,10 +991,23 @@ void SdlModalUi::DrawControl(SDL_Renderer* renderer, const Control& control, boo
             } else {
                 lines.push_back(control.text);
             }
+            // A one-line text a little wider than its control (the font is not
+            // the old bitmap font) may run on into the free dialog face rather
+            // than lose its last letters; a no-wrap text keeps to its column.
+            SDL_Rect textClip = clip;
+            if (!control.multiline && lines.size() == 1 &&
+                (control.style & SS_LEFTNOWORDWRAP) != SS_LEFTNOWORDWRAP) {
+                SDL_Rect band{clientClip.x, clip.y, clientClip.w, clip.h};
+                Intersect(band, clientClip, &textClip);
+            }
             for (size_t n = 0; n < lines.size(); ++n) {
                 SDL_Rect area{rect.x, rect.y + static_cast<int>(n) * lineHeight, rect.w,
                               lineHeight};
-                DrawText(renderer, lines[n], area, align, kText, font, clip);
+                SDL_Rect lineClip;
+                if (Intersect(area, textClip, &lineClip) || lines.size() == 1) {
+                    DrawText(renderer, lines[n], area, align, kText, font,
+                             lines.size() == 1 ? textClip : lineClip);
+                }
             }
             break;
         }

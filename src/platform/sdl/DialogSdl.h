@@ -23,6 +23,7 @@ struct SdlDialogFont {
 };
 // Opened once per name and size; null members if no font could be opened.
 const SdlDialogFont& SdlGetDialogFont(const std::string& name, int points);
+// Closes the dialog fonts (SDL_ttf itself stays: the graphics service shares it).
 void SdlCloseDialogFonts();
 
 class SdlModalUi {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "DialogSdl.h"
+#include "GfxOffscreen.h"
 #include "SdlPlatform.h"
+#include "SoundSdl.h"
 
 namespace {
 
@@ -41,11 +43,18 @@ bool InstallSdlWindowSystem() {
 }
 
 void ShutdownSdlPlatform() {
-    // The graphics service owns the renderer and the textures the game still
-    // holds until its static objects go, so the window and SDL itself are left
-    // to the end of the process; what is ours alone is released here.
+    // Sound first (its audio thread), then what graphics made for the renderer,
+    // then the renderer and the window themselves, and SDL last.
+    ShutdownSdlSound();
+    SdlShutdownGraphics();
     SdlCloseDialogFonts();
-    SDL_StopTextInput();
+    if (g_system != nullptr) {
+        g_system->ReleaseWindows();
+    }
+    while (TTF_WasInit() > 0) {
+        TTF_Quit();
+    }
+    SDL_Quit();
 }
 
 SdlWindowContext* SdlContextOf(WindowHandle window) {
@@ -63,16 +72,30 @@ SdlWindowContext* SdlMainContext() {
 SdlWindowSystem::SdlWindowSystem() = default;
 
 SdlWindowSystem::~SdlWindowSystem() {
+    ReleaseWindows();
+}
+
+void SdlWindowSystem::ReleaseWindows() {
     for (auto& record : windows_) {
-        if (record->context.window != nullptr && record->context.renderer == nullptr) {
-            SDL_DestroyWindow(record->context.window);
+        SdlWindowContext& context = record->context;
+        if (context.renderer != nullptr) {
+            SDL_DestroyRenderer(context.renderer);  // its textures go with it
+            context.renderer = nullptr;
+            context.lastFrame = nullptr;
         }
+        if (context.window != nullptr) {
+            SDL_DestroyWindow(context.window);
+            context.window = nullptr;
+        }
+        record->destroyed = true;
     }
     for (SDL_Surface* icon : icons_) {
         SDL_FreeSurface(icon);
     }
+    icons_.clear();
     if (arrow_ != nullptr) {
         SDL_FreeCursor(arrow_);
+        arrow_ = nullptr;
     }
 }
 

@@ -93,6 +93,8 @@ public:
     bool QuitPending() const { return quitPosted_; }
     void SetLastError(uint32_t code) { lastError_ = code; }
     SdlModalUi* modal = nullptr;  // the innermost open box or dialog
+    // At exit: destroys every window's renderer and SDL window.
+    void ReleaseWindows();
 
     // While a box or dialog is open, the keyboard, text and mouse events are
     // its own: they are taken out of SDL's stream before any watcher sees
