@@ -257,8 +257,9 @@ void ClownObj::StepRole(double dt, uint32_t now) {
                 if (frame >= t.jumpCount[animIndex]) {
                     frame = 0;
                 }
-                nextFrameTime = static_cast<uint32_t>(
-                    static_cast<double>(now) + static_cast<double>(t.jumpTiming[animIndex][frame]));
+                // The display times are whole milliseconds; adding them as such
+                // keeps the stamp right across a wrap of the clock.
+                nextFrameTime = now + static_cast<uint32_t>(t.jumpTiming[animIndex][frame]);
             }
             if (y < kClearCheckY) {
                 CheckClearedRows();

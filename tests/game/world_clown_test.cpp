@@ -50,6 +50,13 @@ TEST_F(ClownTest, TimedJumpAnimationWrapsAndSpinStartsAfterOneMs) {
     clown.Update(0.0);
     EXPECT_EQ(clown.frame, 0);
     EXPECT_EQ(clown.nextFrameTime, g_frameTime + 1);
+
+    // The due time wraps with the clock like every other timer.
+    g_frameTime = 0xFFFFFFF0u;
+    clown.nextFrameTime = g_frameTime - 1;
+    clown.Update(0.0);
+    EXPECT_EQ(clown.frame, 1);
+    EXPECT_EQ(clown.nextFrameTime, 0x22u);  // 0xFFFFFFF0 + 50
 }
 
 struct LaunchCase {
