@@ -16,7 +16,7 @@
 #include "shell/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "GameState";
+constexpr const char* kSourceName = "TumbarooMain";
 
 constexpr uint32_t kMinFrameMs = 5;    // closer frames are skipped
 constexpr uint32_t kMaxFrameMs = 100;  // a longer stall counts as this

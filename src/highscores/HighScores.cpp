@@ -14,7 +14,7 @@ uint32_t g_hiScores[kHiScoreSlots] = {};
 char g_hiNames[kHiScoreSlots][kHiNameSize] = {};
 
 namespace {
-constexpr const char* kSourceName = "HighScores";
+constexpr const char* kSourceName = "TumbarooMain";
 
 constexpr int kFileVersion = 6;
 constexpr int kStoredEntries = 11;  // indices 0-10 are written and read

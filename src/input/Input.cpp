@@ -10,7 +10,7 @@
 #include "shell/TumbarooMain.h"
 
 namespace {
-constexpr const char* kSourceName = "Input";
+constexpr const char* kSourceName = "TumbarooMain";
 
 constexpr uint8_t kDownBit = 0x80;
 

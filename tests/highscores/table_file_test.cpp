@@ -311,6 +311,7 @@ TEST_F(HighScoreFile, FileThatCannotBeOpenedIsReportedAndLeavesTheTable) {
     ASSERT_EQ(win_->messageBoxes.size(), 1u);
     const std::string& text = win_->messageBoxes[0].text;
     EXPECT_NE(text.find("Extra Info: fopen(hiscores.txt) for loading"), std::string::npos);
+    EXPECT_NE(text.find("  Filename: TumbarooMain\n"), std::string::npos);
     EXPECT_EQ(g_hiScores[0], 0u);
     EXPECT_STREQ(g_hiNames[0], "");
     EXPECT_FALSE(g_showHelp);

@@ -50,6 +50,7 @@ TEST_F(Devices, EverySetUpFailureIsReportedWithItsLabel) {
         ASSERT_GE(win_->messageBoxes.size(), 1u) << c.label;
         const std::string& text = win_->messageBoxes[0].text;
         EXPECT_EQ(text.substr(text.rfind('\n') + 1), std::string("  Extra Info: ") + c.label);
+        EXPECT_NE(text.find("  Filename: TumbarooMain\n"), std::string::npos) << c.label;
         // The other device is still set up (unless there is no input system at all).
         if (c.op != InputOp::CreateInputSystem) {
             const InputDeviceKind other =
