@@ -438,6 +438,16 @@ intptr_t SdlModalUi::Run(DialogProc proc, LParam initParam) {
     const bool outermost = parent == nullptr;
     SdlWindowContext& context = owner_.context;
 
+    // A box over a minimised or hidden window would wait unseen: bring it back.
+    if (outermost && context.window != nullptr) {
+        const Uint32 flags = SDL_GetWindowFlags(context.window);
+        if ((flags & SDL_WINDOW_HIDDEN) != 0) {
+            SDL_ShowWindow(context.window);
+        }
+        if ((flags & SDL_WINDOW_MINIMIZED) != 0) {
+            SDL_RestoreWindow(context.window);
+        }
+    }
     // The box takes the activation from the window while it is open.
     if (outermost && context.hasFocus) {
         system_.Send(reinterpret_cast<WindowHandle>(&owner_), WM_ACTIVATE, WA_INACTIVE, 0);
