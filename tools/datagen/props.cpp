@@ -636,7 +636,7 @@ void AddPropJobs(std::vector<Job>& jobs) {
     Add(jobs, "10000Small.tga", [] { return Medal(MedalKind::Score10000); });
     Add(jobs, "10BounceMSmall.tga", [] { return Medal(MedalKind::TenBounce); });
     Add(jobs, "NewHand.tga", Hand);
-    Add(jobs, "TumbarooIcon.bmp", Icon);
+    Add(jobs, "icon104.bmp", Icon);  // the window icon, resource 104
 }
 
 }  // namespace datagen
