@@ -208,7 +208,12 @@ LResult WndProc(WindowHandle hWnd, uint32_t message, WParam wParam, LParam lPara
                 OnFocusLost();
             } else if (wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE) {
                 TRACE(" Window is regaining focus");
-                OnFocusRegained();
+                // Only focus that was lost can come back. The activation of
+                // the window as it first appears reaches us when the main loop
+                // starts, and must not pause a menu that never lost focus.
+                if (g_gameState == STATE_INACTIVE) {
+                    OnFocusRegained();
+                }
             }
             return 0;
         case WM_PAINT:

@@ -242,6 +242,12 @@ inline Image ReadPpm(const fs::path& path) {
     return image;
 }
 
+inline void WritePpm(const Image& image, const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image.width << " " << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.rgb.data()), std::streamsize(image.rgb.size()));
+}
+
 struct Region {
     int x = 0, y = 0, width = 0, height = 0;
     bool Contains(int px, int py) const {
@@ -296,6 +302,29 @@ inline double RegionDifference(const Image& a, const Image& b, const Region& reg
         }
     }
     return count > 0 ? sum / double(count) : 255.0;
+}
+
+// The number of pixels in `region` whose colours differ clearly (by more than
+// `threshold` in some channel): thin text shows here where a mean would not.
+inline long DifferingPixels(const Image& a, const Image& b, const Region& region,
+                            int threshold = 48) {
+    if (!a.Valid() || !b.Valid() || a.width != b.width || a.height != b.height) {
+        return long(region.width) * region.height;
+    }
+    long count = 0;
+    for (int y = region.y; y < region.y + region.height && y < a.height; ++y) {
+        for (int x = region.x; x < region.x + region.width && x < a.width; ++x) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(int(p[c]) - int(q[c])) > threshold) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
 }
 
 // A virtual display of our own, on a free display number that Xvfb picks.

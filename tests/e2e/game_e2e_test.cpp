@@ -47,6 +47,16 @@ protected:
             s_setupError = "TUMBAROO_DATA_DIR does not hold the generated data files";
             return;
         }
+        // Leaks inside the system libraries the game loads (X, fonts, D-Bus)
+        // are not the game's; its own leaks still end it with a failure.
+        {
+            std::ofstream supp(s_root / "lsan.supp");
+            for (const char* lib : {"libfontconfig", "libfreetype", "libX11", "libxcb", "libdbus",
+                                    "libSDL2", "libpulse", "libasound", "libGLX", "libEGL",
+                                    "libLLVM", "swrast_dri", "libGL", "libgallium"}) {
+                supp << "leak:" << lib << "\n";
+            }
+        }
         s_display = std::make_unique<VirtualDisplay>();
         if (!s_display->Start(s_root, &s_setupError)) {
             s_display.reset();
@@ -63,7 +73,7 @@ protected:
             const fs::path out = s_root / (name + ".ppm");
             const CommandResult r =
                 RunCommand({"convert", (fs::path(s_data) / file).string(), "-background", "black",
-                            "-flatten", "ppm:" + out.string()},
+                            "-flatten", "-depth", "8", "ppm:" + out.string()},
                            MakeEnvironment({}), s_root, 20000);
             Image image = ReadPpm(out);
             if (r.exitCode != 0 || !image.Valid()) {
@@ -126,7 +136,9 @@ protected:
     std::vector<std::string> Env() const {
         return MakeEnvironment({{"DISPLAY", s_display->display()},
                                 {"SDL_VIDEODRIVER", "x11"},
-                                {"SDL_AUDIODRIVER", "dummy"}});
+                                {"SDL_AUDIODRIVER", "dummy"},
+                                {"LSAN_OPTIONS", "suppressions=" + (s_root / "lsan.supp").string() +
+                                                     ":print_suppressions=0"}});
     }
 
     CommandResult Xdo(const std::vector<std::string>& args, int timeoutMs = 10000) {
@@ -217,7 +229,8 @@ protected:
         static int counter = 0;
         const fs::path out = dir_ / ("shot-" + std::to_string(counter++) + ".ppm");
         const CommandResult r =
-            RunCommand({"import", "-window", window_, "ppm:" + out.string()}, Env(), dir_, 15000);
+            RunCommand({"import", "-window", window_, "-depth", "8", "ppm:" + out.string()}, Env(),
+                       dir_, 15000);
         Image image = r.exitCode == 0 ? ReadPpm(out) : Image{};
         std::error_code ignored;
         if (std::getenv("TUMBAROO_E2E_KEEP") == nullptr) {
@@ -466,11 +479,15 @@ TEST_F(GameWindowTest, WholeGameNameEntryAndTheListOnTheNextStart) {
     Key("F3");
     Image again;
     ASSERT_TRUE(WaitForStill(5000, &again));
-    // The middle of the list dialog: the places and their names.
-    const Region places = {80, 100, 220, 270};
-    EXPECT_GT(RegionDifference(emptyList, list, places), 1.0)
+    // Kept with the test's files for a look when this fails.
+    WritePpm(emptyList, dir_ / "list-before.ppm");
+    WritePpm(list, dir_ / "list-at-end.ppm");
+    WritePpm(again, dir_ / "list-next-start.ppm");
+    // The left column of the list dialog: places 1 to 10, names and scores.
+    const Region places = {50, 100, 260, 250};
+    EXPECT_GT(DifferingPixels(emptyList, list, places), 30)
         << "the list at the game's end looks like the empty one";
-    EXPECT_LT(RegionDifference(again, list, places), 0.5)
+    EXPECT_LT(DifferingPixels(again, list, places), 10)
         << "the next start does not show the entered name in the list";
     Key("Return");
     Key("q");

@@ -172,6 +172,25 @@ TEST_F(ShellTest, WindowProcedureTable) {
     EXPECT_TRUE(Traced("Received WM_DESTROY msg"));
 }
 
+TEST_F(ShellTest, ActivationWithoutALossLeavesTheStateAlone) {
+    // The window's first activation, queued during start-up, arrives in the
+    // menu: the menu must not turn into a paused game.
+    CreateGameWindow();
+    for (int state : {STATE_MENU, STATE_RUNNING, STATE_PAUSED}) {
+        SCOPED_TRACE(state);
+        g_gameState = state;
+        g_lastState = STATE_GNONE;
+        EXPECT_EQ(WndProc(g_hWnd, WM_ACTIVATE, WA_ACTIVE, 0), 0);
+        EXPECT_EQ(g_gameState, state);
+        EXPECT_EQ(g_lastState, STATE_GNONE);
+    }
+    // After a loss it comes back as the game's focus handling says.
+    g_gameState = STATE_MENU;
+    WndProc(g_hWnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    WndProc(g_hWnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(g_gameState, STATE_MENU);
+}
+
 TEST_F(ShellTest, OtherMessagesGoToTheDefaultProcedure) {
     CreateGameWindow();
     const int before = win_->Count("DefWindowProc");
