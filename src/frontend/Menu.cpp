@@ -111,7 +111,7 @@ void HighScoreScreen::DrawScreen() {
     lines_.clear();
     for (int place = 1; place <= 10; ++place) {
         char line[96];
-        std::snprintf(line, sizeof line, "%2d.  %15s ..... %6u", place, g_hiNames[place - 1],
+        std::snprintf(line, sizeof line, "%2d.  %15.30s ..... %6u", place, g_hiNames[place - 1],
                       static_cast<unsigned>(g_hiScores[place - 1]));
         lines_.emplace_back(line);
     }
