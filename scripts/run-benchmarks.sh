@@ -3,7 +3,7 @@
 set -euo pipefail
 build="${1:-build}"
 cd "$build/data"
-for b in ../bench_*; do
+for b in ../bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b"
