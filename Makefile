@@ -29,5 +29,8 @@ bench: release
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
+contact-sheet: release
+	bash scripts/contact-sheet.sh $(RELEASE_DIR)/data $(RELEASE_DIR)/contact-sheet.png
+
 clean:
 	rm -rf build
