@@ -517,7 +517,11 @@ public:
         SDL_UpdateTexture(made, nullptr, picture.texels.data(), static_cast<int>(w * 4));
         SDL_SetTextureScaleMode(made, SDL_ScaleModeNearest);  // point filtering
         SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
-        *texture = new SdlGfxTexture(made, w, h);
+        auto* created = new SdlGfxTexture(made, w, h);
+        created->opaque = std::all_of(picture.texels.begin(), picture.texels.end(),
+                                      [](uint32_t t) { return t >= 0xFF000000u; });
+        created->visible = VisibleArea(picture);
+        *texture = created;
         return S_OK_STATUS;
     }
 
@@ -558,6 +562,28 @@ private:
         MatrixIdentity(&world_);
         MatrixIdentity(&view_);
         MatrixIdentity(&projection_);
+    }
+
+    static SDL_Rect VisibleArea(const DecodedPicture& p) {
+        int left = static_cast<int>(p.width), right = -1, top = -1, bottom = -1;
+        for (uint32_t y = 0; y < p.height; ++y) {
+            const uint32_t* row = &p.texels[size_t{y} * p.width];
+            int first = -1, last = -1;
+            for (uint32_t x = 0; x < p.width; ++x) {
+                if ((row[x] >> 24) != 0) {
+                    first = first < 0 ? static_cast<int>(x) : first;
+                    last = static_cast<int>(x);
+                }
+            }
+            if (first >= 0) {
+                top = top < 0 ? static_cast<int>(y) : top;
+                bottom = static_cast<int>(y);
+                left = std::min(left, first);
+                right = std::max(right, last);
+            }
+        }
+        return top < 0 ? SDL_Rect{0, 0, 0, 0}
+                       : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
     }
 
     static void Resample(DecodedPicture* picture, uint32_t w, uint32_t h) {
@@ -719,13 +745,21 @@ private:
         }
         SDL_Texture* texture = texture_ != nullptr ? texture_->texture : nullptr;
         if (texture != nullptr) {
-            SetBlend(texture_, blend_);
+            bool opaque = texture_->opaque &&
+                          std::all_of(geometry_.begin(), geometry_.end(),
+                                      [](const SDL_Vertex& v) { return v.color.a == 255; });
+            SetBlend(texture_, Effective(blend_, opaque));
         } else {
             SDL_SetRenderDrawBlendMode(r, blend_);
         }
         SDL_RenderGeometry(r, texture, geometry_.data(), static_cast<int>(geometry_.size()),
                            nullptr, 0);
         geometry_.clear();
+    }
+
+    // Source-alpha blending of opaque texels is a plain copy: the same pixels, far cheaper.
+    static SDL_BlendMode Effective(SDL_BlendMode mode, bool opaque) {
+        return mode == SDL_BLENDMODE_BLEND && opaque ? SDL_BLENDMODE_NONE : mode;
     }
 
     static void SetBlend(SdlGfxTexture* t, SDL_BlendMode mode) {
@@ -766,6 +800,17 @@ private:
             return false;  // wraps around the texture
         }
         FlushGeometry(r);
+        const SDL_BlendMode mode = Effective(blend_, texture_->opaque && q.colour.a == 255);
+        if (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) {
+            // Texels of alpha 0 change nothing: copy only the part that has any.
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&src, &texture_->visible, &part)) {
+                return true;
+            }
+            x0 += part.x - src.x;
+            y0 += part.y - src.y;
+            src = part;
+        }
         SDL_Rect dst{x0, y0, src.w, src.h};
         uint32_t modulation = static_cast<uint32_t>(q.colour.a) << 24 |
                               static_cast<uint32_t>(q.colour.r) << 16 |
@@ -775,7 +820,7 @@ private:
             SDL_SetTextureAlphaMod(texture_->texture, q.colour.a);
             texture_->modulation = modulation;
         }
-        SetBlend(texture_, blend_);
+        SetBlend(texture_, mode);
         SDL_RenderCopy(r, texture_->texture, &src, &dst);
         return true;
     }

@@ -35,6 +35,10 @@ public:
 
     SDL_Texture* texture = nullptr;  // null once the graphics service shut down
     uint32_t width = 0, height = 0;
+    bool opaque = false;  // every texel has alpha 255: blending it changes nothing
+    // The smallest rectangle holding every texel with alpha above 0; blending
+    // leaves the pixels under the rest unchanged, so copies skip them.
+    SDL_Rect visible{0, 0, 0, 0};
     // What was last set on the SDL texture, so unchanged settings cost nothing.
     uint32_t modulation = 0xFFFFFFFF;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
