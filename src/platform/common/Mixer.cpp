@@ -161,15 +161,24 @@ struct Mixer::Limiter {
         : lookahead(frames),
           release(releaseFactor),
           delay(2 * frames, 0.0f),
-          box(frames, 1.0f),
-          boxSum(frames),
+          box(frames, kGainOne),
+          boxSum(static_cast<int64_t>(frames) * kGainOne),
           queue(frames + 2) {}
 
     void Process(float* io, size_t frames) {
-        float peak = 0;
-        for (size_t k = 0; k < 2 * frames; ++k) {
-            peak = std::max(peak, std::fabs(io[k]));
+        // Four running maxima, so the scan is not one long chain.
+        float m[4] = {0, 0, 0, 0};
+        size_t k4 = 0;
+        for (; k4 + 4 <= 2 * frames; k4 += 4) {
+            for (int j = 0; j < 4; ++j) {
+                const float a = std::fabs(io[k4 + j]);
+                m[j] = a > m[j] ? a : m[j];
+            }
         }
+        for (; k4 < 2 * frames; ++k4) {
+            m[0] = std::max(m[0], std::fabs(io[k4]));
+        }
+        const float peak = std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
         if (peak <= 1.0f && calm >= lookahead) {
             Delay(io, frames);  // nothing to limit, nothing still letting go
             return;
@@ -190,10 +199,12 @@ struct Mixer::Limiter {
             const float least = queue[head].gain;
             held = std::min(least, 1.0f - (1.0f - held) * release);
             calm = held == 1.0f ? std::min(calm + 1, lookahead) : 0;
-            boxSum += static_cast<double>(held) - box[boxAt];
-            box[boxAt] = held;
+            // The average in whole steps of 2^-24, so the running sum never drifts.
+            const int32_t step = static_cast<int32_t>(held * kGainOne);
+            boxSum += step - box[boxAt];
+            box[boxAt] = step;
             boxAt = boxAt + 1 == lookahead ? 0 : boxAt + 1;
-            const float gain = static_cast<float>(boxSum * perFrame);
+            const float gain = static_cast<float>(boxSum) * perStep;
             const float l = delay[2 * delayAt], r = delay[2 * delayAt + 1];
             delay[2 * delayAt] = io[2 * k];
             delay[2 * delayAt + 1] = io[2 * k + 1];
@@ -216,20 +227,21 @@ struct Mixer::Limiter {
         head = 0;
         count = 1;
         queue[0] = {index - 1, 1.0f};
-        boxSum = lookahead;  // every entry is 1
+        boxSum = static_cast<int64_t>(lookahead) * kGainOne;  // every entry is 1
     }
 
     struct Need {
         uint64_t index;
         float gain;
     };
+    static constexpr int32_t kGainOne = 1 << 24;
     const uint32_t lookahead;
-    const double perFrame = 1.0 / lookahead;
+    const float perStep = 1.0f / (static_cast<float>(lookahead) * kGainOne);
     const float release;
     std::vector<float> delay;
     size_t delayAt = 0;
-    std::vector<float> box;
-    double boxSum;
+    std::vector<int32_t> box;
+    int64_t boxSum;
     size_t boxAt = 0;
     std::vector<Need> queue;
     size_t head = 0, count = 0;
