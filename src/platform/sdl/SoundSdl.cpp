@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -373,6 +374,10 @@ public:
 bool InstallSdlSound() {
     static SdlSoundBackend backend;
     InstallSoundBackend(&backend);
+    // At exit the audio thread stops before the program's static objects go
+    // (the list of engines is made first, so it is still there for it).
+    static const bool closesAtExit = (OpenEngines(), std::atexit(ShutdownSdlSound) == 0);
+    (void)closesAtExit;
     // Without an audio driver the backend stays installed: creating the device
     // then fails with ERR_SND_NODRIVER, which the game reports and plays silently.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
