@@ -134,9 +134,9 @@ constexpr InputDataFormat KEYBOARD_DATA_FORMAT = {INPUTDATA_KEYBOARD, DATAFORMAT
 constexpr InputDataFormat MOUSE_DATA_FORMAT = {INPUTDATA_MOUSE, DATAFORMAT_ABSAXIS, 16};
 
 struct MouseState {
-    int32_t lX = 0;  // motion since the previous read
-    int32_t lY = 0;  // down positive
-    int32_t lZ = 0;  // wheel
+    int32_t lX = 0;              // motion since the previous read
+    int32_t lY = 0;              // down positive
+    int32_t lZ = 0;              // wheel
     uint8_t rgbButtons[4] = {};  // bit 7 = down: left, right, middle, fourth
 };
 static_assert(sizeof(MouseState) == 16);
@@ -147,6 +147,9 @@ class InputDevice : public PlatformObject {
 public:
     virtual Status SetDataFormat(const InputDataFormat* format) = 0;
     virtual Status SetCooperativeLevel(WindowHandle window, uint32_t flags) = 0;
+    // A foreground device is acquired only with its window in front
+    // (ERR_OTHERAPPHASPRIO otherwise) and loses acquisition with the focus.
+    // An exclusive mouse holds the pointer: the desktop cursor is hidden.
     virtual Status Acquire() = 0;
     virtual Status Unacquire() = 0;
     // size 256 for the keyboard (key bytes), 16 for the mouse (MouseState).

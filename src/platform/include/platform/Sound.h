@@ -55,14 +55,22 @@ public:
     // The version-8 interface of the same buffer (one more reference).
     virtual Status QueryBuffer8(SoundBuffer** buffer8) = 0;
     virtual Status SetFormat(const WaveFormat* format) = 0;  // primary buffer only
+    // Plays from the current position, once (flags 0) or looping; the primary
+    // buffer only loops. Playing a playing buffer changes only its looping. A
+    // buffer played once stops at its end and its position returns to 0.
     virtual Status Play(uint32_t reserved, uint32_t priority, uint32_t flags) = 0;
-    virtual Status Stop() = 0;
+    virtual Status Stop() = 0;  // the position stays where the sound was
+    // A playing buffer moved to another position plays on from there: the
+    // sound it was playing is replaced (faded out, without a click).
     virtual Status SetCurrentPosition(uint32_t bytePosition) = 0;
-    virtual Status SetVolume(int32_t hundredthsDb) = 0;
-    virtual Status SetPan(int32_t pan) = 0;
+    virtual Status SetVolume(int32_t hundredthsDb) = 0;  // VOLUME_MIN..VOLUME_MAX
+    virtual Status SetPan(int32_t pan) = 0;              // PAN_LEFT..PAN_RIGHT
+    // FREQUENCY_MIN..FREQUENCY_MAX samples per second, or 0 for the format's own rate.
     virtual Status SetFrequency(uint32_t samplesPerSec) = 0;
+    // A range that runs past the end continues at the start, in region2.
     virtual Status Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1,
                         void** region2, uint32_t* bytes2, uint32_t flags) = 0;
+    // With the pointers Lock gave and the bytes written to each.
     virtual Status Unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) = 0;
 };
 
