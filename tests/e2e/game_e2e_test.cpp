@@ -137,6 +137,10 @@ protected:
         return MakeEnvironment({{"DISPLAY", s_display->display()},
                                 {"SDL_VIDEODRIVER", "x11"},
                                 {"SDL_AUDIODRIVER", "dummy"},
+                                // Full unwinding, so that a leak inside a system
+                                // library unloaded at exit still shows the one
+                                // that loaded it.
+                                {"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
                                 {"LSAN_OPTIONS", "suppressions=" + (s_root / "lsan.supp").string() +
                                                      ":print_suppressions=0"}});
     }
