@@ -496,17 +496,22 @@ int Window(const std::vector<Picture>& pictures, int frames) {
     if (context != nullptr && context->renderer != nullptr) {
         SDL_GetRendererInfo(context->renderer, &info);
     }
-    Msg msg;
-    for (int warm = 0; warm < 50; ++warm) {
-        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // As the game's loop: at most one window message per frame, then the frame.
+    auto pump = [] {
+        Msg msg;
+        if (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Win().TranslateMessage(&msg);
+            Win().DispatchMessage(&msg);
         }
+    };
+    for (int warm = 0; warm < 50; ++warm) {
+        pump();
         ours.Frame(warm);
     }
     std::vector<double> cpu, wall;
     for (int n = 0; n < frames; ++n) {
         double c0 = Cpu(), t0 = Now();
-        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        pump();
         ours.Frame(n);
         cpu.push_back(Cpu() - c0);
         wall.push_back(Now() - t0);

@@ -280,9 +280,20 @@ public:
         target_->renderer = renderer;
         target_->window = window;
         if (window_ != nullptr && SDL_RenderTargetSupported(renderer)) {
+            // The software renderer copies the frame to the window's own
+            // surface at every Present: in the window's format that is a memcpy.
+            uint32_t format = SDL_PIXELFORMAT_ARGB8888;
+            SDL_RendererInfo info;
+            if (SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+                uint32_t windowFormat = SDL_GetWindowPixelFormat(window_->window);
+                if (windowFormat == SDL_PIXELFORMAT_RGB888 ||
+                    windowFormat == SDL_PIXELFORMAT_ARGB8888) {
+                    format = windowFormat;
+                }
+            }
             for (SDL_Texture*& t : target_->frames) {
-                t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      width, height);
+                t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
                 if (t != nullptr) {
                     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
                 }
