@@ -20,8 +20,12 @@ const TestEnvironment g_testEnvironment;
 }  // namespace
 
 extern "C" {
-const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __asan_default_options() {
+    return "detect_leaks=1:abort_on_error=0";
+}
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 // Leaks inside system libraries (font matching caches, the X and audio
 // libraries SDL loads) are not ours to fix.
 const char* __lsan_default_suppressions() {
