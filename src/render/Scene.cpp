@@ -309,6 +309,7 @@ void LoadBackground() {
     }
     g_pBackgroundTexture = texture;
 
+    // The quad is written only through a buffer that exists and was locked.
     if (buffer == nullptr) {
         return;
     }

@@ -140,6 +140,8 @@ Status SpriteImg::BuildQuad() {
         return kSpriteRefused;
     }
     if (vertexBuffer == nullptr) {
+        // The buffer was never made (its creation failed): there is nothing
+        // to lock, and that is reported as a failed lock.
         REPORT_ERROR(ERR_INVALIDCALL, "Vertices->Lock(BACKGROUND)");
         return ERR_INVALIDCALL;
     }

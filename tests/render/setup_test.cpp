@@ -136,6 +136,49 @@ TEST_F(SetupTest, SetsTheProjectionTheStatesAndTheStartDirectory) {
     EXPECT_EQ(g_splashScreen.width, 640);
 }
 
+// The picture loads differ only in size, mip chain and colour key; every quad
+// is written through one lock of its whole 96 bytes without flags.
+TEST_F(SetupTest, PicturesAreCreatedWithTheirOwnSizesMipsAndKeys) {
+    gfx_->AddPicture(dir_.string() + "/CircusBack2.bmp", 640, 480);
+    SetupRenderStates(640.0f, 480.0f);
+    LoadBackground();
+    struct Case {
+        std::string path;
+        uint32_t size, mipLevels, colourKey;
+    };
+    const Case cases[] = {
+        {"SplahScreen.tga", 0, 0, 0xFFFF00FF},
+        {"LogoScreen2.bmp", 0, 0, 0xFFFF00FF},
+        {"font_courier_new.tga", SIZE_DEFAULT, 1, 0},
+        {dir_.string() + "\\CircusBack2.bmp", 0, 0, 0xFFFF00FF},
+    };
+    const std::vector<const GfxCall*> calls = gfx_->CallsOf("CreateTextureFromFile");
+    ASSERT_EQ(calls.size(), std::size(cases));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const GfxCall& call = *calls[i];
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(call.path, c.path);
+        EXPECT_EQ(call.width, c.size);
+        EXPECT_EQ(call.height, c.size);
+        EXPECT_EQ(call.mipLevels, c.mipLevels);
+        EXPECT_EQ(call.usage, 0u);
+        EXPECT_EQ(call.format, FMT_A8R8G8B8);
+        EXPECT_EQ(call.pool, POOL_MANAGED);
+        EXPECT_EQ(call.filter, FILTER_DEFAULT);
+        EXPECT_EQ(call.mipFilter, FILTER_DEFAULT);
+        EXPECT_EQ(call.colourKey, c.colourKey);
+    }
+    const std::vector<const GfxCall*> locks = gfx_->CallsOf("Lock");
+    ASSERT_EQ(locks.size(), 3u);  // splash, logo, background
+    for (const GfxCall* lock : locks) {
+        EXPECT_EQ(lock->offset, 0u);
+        EXPECT_EQ(lock->size, 96u);
+        EXPECT_EQ(lock->flags, 0u);
+    }
+    EXPECT_TRUE(ShownLabels(*win_).empty());
+}
+
 TEST_F(SetupTest, EachFailingStateCallIsReportedWithItsLabel) {
     struct Case {
         const char* op;
