@@ -13,6 +13,7 @@
 
 #include "../common/Picture.h"
 #include "GfxSdl.h"
+#include "GlProbe.h"
 #include "SdlPlatform.h"
 #include "SdlShared.h"
 
@@ -967,28 +968,7 @@ bool GlIsSoftwareRasteriser() {
         std::strcmp(driver, "offscreen") == 0) {
         return false;
     }
-    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (probe == nullptr) {
-        return false;
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(probe);
-    if (gl != nullptr) {
-        using GetString = const unsigned char* (*)(unsigned int);
-        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name =
-            getString != nullptr ? getString(0x1F01) : nullptr;  // GL_RENDERER
-        if (name != nullptr) {
-            const char* text = reinterpret_cast<const char*>(name);
-            for (const char* software :
-                 {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"}) {
-                if (std::strstr(text, software) != nullptr) {
-                    answer = 1;
-                }
-            }
-        }
-        SDL_GL_DeleteContext(gl);
-    }
-    SDL_DestroyWindow(probe);
+    answer = IsSoftwareGlRenderer(QueryGlRenderer()) ? 1 : 0;
     return answer == 1;
 }
 
