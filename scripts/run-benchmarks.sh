@@ -3,8 +3,9 @@
 set -euo pipefail
 build="${1:-build}"
 cd "$build/data"
+export TUMBAROO_DATA_DIR="$PWD"
 for b in ../bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b"
+  "$b" || echo "   ($(basename "$b") failed)"
 done
