@@ -22,16 +22,30 @@ WindowSystem& Win() {
     return *g_windowSystem;
 }
 
-void InstallWindowSystem(WindowSystem* system) { g_windowSystem = system; }
+void InstallWindowSystem(WindowSystem* system) {
+    g_windowSystem = system;
+}
 
-void InstallGraphicsBackend(GraphicsBackend* backend) { g_graphicsBackend = backend; }
-GraphicsBackend* InstalledGraphicsBackend() { return g_graphicsBackend; }
+void InstallGraphicsBackend(GraphicsBackend* backend) {
+    g_graphicsBackend = backend;
+}
+GraphicsBackend* InstalledGraphicsBackend() {
+    return g_graphicsBackend;
+}
 
-void InstallInputBackend(InputBackend* backend) { g_inputBackend = backend; }
-InputBackend* InstalledInputBackend() { return g_inputBackend; }
+void InstallInputBackend(InputBackend* backend) {
+    g_inputBackend = backend;
+}
+InputBackend* InstalledInputBackend() {
+    return g_inputBackend;
+}
 
-void InstallSoundBackend(SoundBackend* backend) { g_soundBackend = backend; }
-SoundBackend* InstalledSoundBackend() { return g_soundBackend; }
+void InstallSoundBackend(SoundBackend* backend) {
+    g_soundBackend = backend;
+}
+SoundBackend* InstalledSoundBackend() {
+    return g_soundBackend;
+}
 
 GfxSystem* CreateGfxSystem(uint32_t sdkVersion) {
     if (g_graphicsBackend == nullptr) {
@@ -40,11 +54,11 @@ GfxSystem* CreateGfxSystem(uint32_t sdkVersion) {
     return g_graphicsBackend->CreateGfxSystem(sdkVersion);
 }
 
-Status CreateTextureFromFileEx(GfxDevice* device, const char* path, uint32_t width,
-                               uint32_t height, uint32_t mipLevels, uint32_t usage,
-                               PixelFormat format, MemoryPool pool, uint32_t filter,
-                               uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
-                               void* /*palette*/, GfxTexture** texture) {
+Status CreateTextureFromFileEx(GfxDevice* device, const char* path, uint32_t width, uint32_t height,
+                               uint32_t mipLevels, uint32_t usage, PixelFormat format,
+                               MemoryPool pool, uint32_t filter, uint32_t mipFilter,
+                               uint32_t colourKey, ImageInfo* info, void* /*palette*/,
+                               GfxTexture** texture) {
     if (device == nullptr || path == nullptr || texture == nullptr) {
         return ERR_INVALIDCALL;
     }

@@ -9,9 +9,9 @@
 
 struct SdlWindowContext {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;   // see SdlGetOrCreateRenderer
-    SDL_Texture* lastFrame = nullptr;   // the last presented game frame, or null
-    bool mouseExclusive = false;        // relative mouse mode held by the input service
+    SDL_Renderer* renderer = nullptr;  // see SdlGetOrCreateRenderer
+    SDL_Texture* lastFrame = nullptr;  // the last presented game frame, or null
+    bool mouseExclusive = false;       // relative mouse mode held by the input service
     bool hasFocus = false;
 };
 

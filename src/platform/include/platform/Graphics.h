@@ -222,10 +222,10 @@ GraphicsBackend* InstalledGraphicsBackend();
 
 // The calls the game makes. Paths may use '\' or '/' as the directory separator.
 GfxSystem* CreateGfxSystem(uint32_t sdkVersion);  // null when no graphics are installed
-Status CreateTextureFromFileEx(GfxDevice* device, const char* path, uint32_t width,
-                               uint32_t height, uint32_t mipLevels, uint32_t usage,
-                               PixelFormat format, MemoryPool pool, uint32_t filter,
-                               uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
-                               void* palette, GfxTexture** texture);
+Status CreateTextureFromFileEx(GfxDevice* device, const char* path, uint32_t width, uint32_t height,
+                               uint32_t mipLevels, uint32_t usage, PixelFormat format,
+                               MemoryPool pool, uint32_t filter, uint32_t mipFilter,
+                               uint32_t colourKey, ImageInfo* info, void* palette,
+                               GfxTexture** texture);
 Status GetImageInfoFromFile(const char* path, ImageInfo* info);
 Status CreateFontIndirect(GfxDevice* device, const FontDesc* desc, GfxFont** font);

@@ -5,18 +5,20 @@
 
 using Status = int32_t;
 
-constexpr Status ToStatus(uint32_t code) { return static_cast<Status>(code); }
+constexpr Status ToStatus(uint32_t code) {
+    return static_cast<Status>(code);
+}
 
 constexpr Status S_OK_STATUS = 0;
-constexpr Status ERR_FAIL = ToStatus(0x80004005);           // unspecified failure
-constexpr Status ERR_OUTOFMEMORY = ToStatus(0x8007000E);    // out of memory
-constexpr Status ERR_INVALIDARG = ToStatus(0x80070057);     // an argument is invalid
-constexpr Status ERR_NOINTERFACE = ToStatus(0x80004002);    // interface not supported
-constexpr Status ERR_FILENOTFOUND = ToStatus(0x80070002);   // the file does not exist
-constexpr Status ERR_INPUTLOST = ToStatus(0x8007001E);      // input device lost
-constexpr Status ERR_NOTACQUIRED = ToStatus(0x8007000C);    // input device not acquired
-constexpr Status ERR_INVALIDCALL = ToStatus(0x8876086C);    // graphics: invalid call
-constexpr Status ERR_NOTAVAILABLE = ToStatus(0x8876086A);   // graphics: not available
+constexpr Status ERR_FAIL = ToStatus(0x80004005);          // unspecified failure
+constexpr Status ERR_OUTOFMEMORY = ToStatus(0x8007000E);   // out of memory
+constexpr Status ERR_INVALIDARG = ToStatus(0x80070057);    // an argument is invalid
+constexpr Status ERR_NOINTERFACE = ToStatus(0x80004002);   // interface not supported
+constexpr Status ERR_FILENOTFOUND = ToStatus(0x80070002);  // the file does not exist
+constexpr Status ERR_INPUTLOST = ToStatus(0x8007001E);     // input device lost
+constexpr Status ERR_NOTACQUIRED = ToStatus(0x8007000C);   // input device not acquired
+constexpr Status ERR_INVALIDCALL = ToStatus(0x8876086C);   // graphics: invalid call
+constexpr Status ERR_NOTAVAILABLE = ToStatus(0x8876086A);  // graphics: not available
 constexpr Status ERR_OUTOFVIDEOMEMORY = ToStatus(0x8876017C);
 constexpr Status ERR_INVALIDDATA = ToStatus(0x88760B59);    // picture file is not valid
 constexpr Status ERR_SND_NODRIVER = ToStatus(0x88780078);   // no sound device
@@ -24,8 +26,12 @@ constexpr Status ERR_SND_BADFORMAT = ToStatus(0x88780064);  // sound format not 
 constexpr Status ERR_SND_INVALIDCALL = ToStatus(0x88780032);
 constexpr Status ERR_SND_BUFFERLOST = ToStatus(0x88780096);
 
-constexpr bool Failed(Status s) { return s < 0; }
-constexpr bool Succeeded(Status s) { return s >= 0; }
+constexpr bool Failed(Status s) {
+    return s < 0;
+}
+constexpr bool Succeeded(Status s) {
+    return s >= 0;
+}
 
 // Name and description of a result code, for the error reporter's box.
 // Every code this layer returns has both; unknown codes get a generic text.

@@ -54,8 +54,12 @@ constexpr WParam DC_HASDEFID = 0x534B;  // DM_GETDEFID's high word
 // WM_COMMAND's wParam: the control identifier in the low word, the
 // notification in the high word (BN_CLICKED = 0 for a button press).
 constexpr uint32_t BN_CLICKED = 0;
-constexpr int LoWord(WParam w) { return static_cast<int>(w & 0xFFFF); }
-constexpr int HiWord(WParam w) { return static_cast<int>((w >> 16) & 0xFFFF); }
+constexpr int LoWord(WParam w) {
+    return static_cast<int>(w & 0xFFFF);
+}
+constexpr int HiWord(WParam w) {
+    return static_cast<int>((w >> 16) & 0xFFFF);
+}
 constexpr WParam MakeWParam(int low, int high) {
     return static_cast<WParam>((static_cast<uint32_t>(high) & 0xFFFF) << 16 |
                                (static_cast<uint32_t>(low) & 0xFFFF));
@@ -151,8 +155,13 @@ struct WindowClassDesc {
 
 // Modal dialog templates: positions and sizes in dialog units, converted to
 // pixels with the base units of the template's font.
-enum DialogControlKind { DLGCTL_PUSHBUTTON, DLGCTL_DEFPUSHBUTTON, DLGCTL_STATIC, DLGCTL_EDIT,
-                         DLGCTL_GROUPBOX };
+enum DialogControlKind {
+    DLGCTL_PUSHBUTTON,
+    DLGCTL_DEFPUSHBUTTON,
+    DLGCTL_STATIC,
+    DLGCTL_EDIT,
+    DLGCTL_GROUPBOX
+};
 constexpr uint32_t SS_LEFT = 0x0;
 constexpr uint32_t SS_CENTER = 0x1;
 constexpr uint32_t SS_RIGHT = 0x2;
@@ -190,9 +199,9 @@ public:
     // Window class, window and cursor/icon.
     virtual uint16_t RegisterClassEx(const WindowClassDesc& desc) = 0;  // 0 = failed
     virtual bool UnregisterClass(const char* className, ModuleHandle instance) = 0;
-    virtual WindowHandle CreateWindowEx(uint32_t exStyle, const char* className,
-                                        const char* title, uint32_t style, int x, int y,
-                                        int width, int height, WindowHandle parent,
+    virtual WindowHandle CreateWindowEx(uint32_t exStyle, const char* className, const char* title,
+                                        uint32_t style, int x, int y, int width, int height,
+                                        WindowHandle parent,
                                         ModuleHandle instance) = 0;  // null = failed
     virtual bool ShowWindow(WindowHandle window, int command) = 0;
     virtual bool UpdateWindow(WindowHandle window) = 0;
@@ -207,8 +216,8 @@ public:
     virtual CursorHandle SetCursor(CursorHandle cursor) = 0;
 
     // The message queue.
-    virtual bool PeekMessage(Msg* msg, WindowHandle window, uint32_t filterMin,
-                             uint32_t filterMax, uint32_t removeFlags) = 0;
+    virtual bool PeekMessage(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
+                             uint32_t removeFlags) = 0;
     virtual int GetMessage(Msg* msg, WindowHandle window, uint32_t filterMin,
                            uint32_t filterMax) = 0;  // 0 for WM_QUIT, -1 on error
     virtual bool TranslateMessage(const Msg* msg) = 0;
@@ -228,13 +237,12 @@ public:
     virtual bool SetDlgItemText(WindowHandle dialog, int id, const char* text) = 0;
     // Copies at most maxCount - 1 bytes of the control's UTF-8 text and a
     // terminating zero, never splitting a character; returns the bytes copied.
-    virtual uint32_t GetDlgItemText(WindowHandle dialog, int id, char* buffer,
-                                    int maxCount) = 0;
+    virtual uint32_t GetDlgItemText(WindowHandle dialog, int id, char* buffer, int maxCount) = 0;
     virtual LResult SendDlgMessage(WindowHandle dialog, uint32_t message, WParam wParam,
                                    LParam lParam) = 0;  // DM_SETDEFID, DM_GETDEFID
     // A message to one control of a dialog: EM_LIMITTEXT to an edit control.
-    virtual LResult SendDlgItemMessage(WindowHandle dialog, int id, uint32_t message,
-                                       WParam wParam, LParam lParam) = 0;
+    virtual LResult SendDlgItemMessage(WindowHandle dialog, int id, uint32_t message, WParam wParam,
+                                       LParam lParam) = 0;
 
     // Registry (read only). Results are system error codes: 0 = success.
     virtual int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) = 0;

@@ -11,7 +11,9 @@
 // The probe ends right after loading the system's OpenGL libraries, whose own
 // allocations are not ours to free; leak checking in a sanitizer build would
 // only turn them into a failed probe.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
