@@ -492,10 +492,11 @@ void DrawWing(cairo_t* cr, double x, double y, double s, double side, double fla
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, side, 1);
-    cairo_rotate(cr, -Rad(25 + 35 * flap));
-    // Three rows of feathers fanning out from the shoulder.
+    cairo_rotate(cr, -Rad(28 + 30 * flap));
+    // Three rows of feathers fanning out from the shoulder blade, long enough
+    // to show past his shoulders and arms.
     for (int row = 0; row < 3; ++row) {
-        const double len = (15.0 - row * 3.5) * s;
+        const double len = (23.0 - row * 4.5) * s;
         const double ang = Rad(-12 + row * 22);
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
@@ -539,7 +540,7 @@ void DrawClown(cairo_t* cr, double cx, double cy, const ClownPose& pose) {
     if (pose.wings) {
         for (int i = 0; i < 2; ++i) {
             const double side = i == 0 ? -1.0 : 1.0;
-            const P2 root = P(Lean({side * 3.0, 12.0, -4.0}, pose.lean));
+            const P2 root = P(Lean({side * 4.5, 13.0, -4.0}, pose.lean));
             DrawWing(cr, root.x, root.y, pose.scale, side, pose.wingFlap);
         }
     }

@@ -16,6 +16,25 @@ constexpr double kCentre = 32.0;
 constexpr double kRowScale = 0.86;
 constexpr double kRowGround = 62.5;
 
+// In the air Pip stretches taller than the 64-pixel picture: each airborne
+// animation is drawn a little smaller and lower so that his hat's pompom and
+// his shoes stay inside it in every picture; the falling pictures keep his
+// shoes within two rows of the bottom, where they meet the raised plank.
+struct Fit {
+    double scale;
+    double down;
+};
+constexpr Fit kJumpFit{0.96, 1.5};
+constexpr Fit kSideFlipFit{0.96, 0.0};
+constexpr Fit kBackFlipFit{0.91, 0.0};
+constexpr Fit kSpinFit{1.0, 1.5};
+
+ClownPose Fitted(ClownPose p, Fit fit) {
+    p.scale *= fit.scale;
+    p.oy += fit.down;
+    return p;
+}
+
 double Lerp(double a, double b, double t) {
     return a + (b - a) * t;
 }
@@ -106,7 +125,8 @@ ClownPose Angel(int k) {
     p.legL = {6, 5, 4, -25};
     p.eyes = Eyes::Happy;
     p.mouth = Mouth::Smile;
-    PlantFeet(p, kCentre, kCentre, kRowGround - 2);
+    // His shins are bent back, so his shoes hang lower than a standing clown's.
+    PlantFeet(p, kCentre, kCentre, kRowGround - 4);
     p.oy += 1.5 * std::sin(ph);  // the wing beats lift him a little
     return p;
 }
@@ -250,6 +270,8 @@ ClownPose Spin(int k) {
 // --- Death ----------------------------------------------------------------------------
 
 constexpr double kDeathGround = 54.0;
+// He lands with his arms up: a little smaller so that his hat stays in the picture.
+constexpr double kDeathLandScale = 0.93;
 
 ClownPose DeathLying(int k) {
     ClownPose p = StandingPose();
@@ -266,6 +288,7 @@ ClownPose DeathLying(int k) {
     p.headNod = -10;
     p.stars = k >= 11 ? 3 : 0;
     p.starPhase = k * 0.55;
+    p.ox = 1.5;  // keeps his hat's tip inside the picture's left edge
     return p;
 }
 
@@ -273,6 +296,7 @@ ClownPose Death(int k) {
     if (k < 4) {
         // Hits the floor feet first and squashes flat.
         ClownPose p = JumpLanding(24);
+        p.scale = kDeathLandScale;
         p.squash = Lerp(1.0, 0.72, k / 3.0);
         p.legR.fl1 += 20 * k / 3.0;
         p.legL.fl1 += 20 * k / 3.0;
@@ -285,6 +309,7 @@ ClownPose Death(int k) {
     if (k < 10) {
         // Topples over backwards.
         ClownPose start = JumpLanding(24);
+        start.scale = kDeathLandScale;
         start.squash = 0.8;
         start.eyes = Eyes::Cross;
         start.mouth = Mouth::Open;
@@ -354,7 +379,8 @@ ClownPose Dive(int k) {
             p.legR.fl1 -= 8;  // bobbing on his knees, getting ready
             p.legL.fl1 -= 8;
         }
-        PlantFeet(p, kCentre, kCentre, kRowGround);
+        // Bent knees push his shoes forward and down past the ankles.
+        PlantFeet(p, kCentre, kCentre, kRowGround - 3.0 * t);
         return p;
     }
     if (k < 18) {
@@ -366,7 +392,7 @@ ClownPose Dive(int k) {
         if (k >= 15) {
             p = Blend(p, FallingFeetFirst(k), Smooth((k - 14) / 3.0));
         }
-        p.oy = Lerp(6.0, 0.0, Smooth((k - 13) / 4.0)) - (k == 14 ? 2.0 : 0.0);
+        p.oy = Lerp(5.0, 0.0, Smooth((k - 13) / 4.0)) - (k == 14 ? 2.0 : 0.0);
         return p;
     }
     ClownPose p = FallingFeetFirst(k);
@@ -386,16 +412,18 @@ void AddClownJobs(std::vector<Job>& jobs) {
     AddFrame(jobs, "LeftClown1.dds", Seated(true));
     AddFrame(jobs, "LeftClown9.dds", Seated(false));
     for (int i = 0; i < 25; ++i) {
-        AddFrame(jobs, Numbered("BasicJump", i + 1, true, ".tga"), BasicJump(i));
+        AddFrame(jobs, Numbered("BasicJump", i + 1, true, ".tga"), Fitted(BasicJump(i), kJumpFit));
     }
     for (int i = 0; i < 16; ++i) {
-        AddFrame(jobs, Numbered("SideFlip", i + 1, true, ".tga"), SideFlip(i));
+        AddFrame(jobs, Numbered("SideFlip", i + 1, true, ".tga"),
+                 Fitted(SideFlip(i), kSideFlipFit));
     }
     for (int i = 0; i < 21; ++i) {
-        AddFrame(jobs, Numbered("BackFlip", i + 1, true, ".tga"), BackFlip(i));
+        AddFrame(jobs, Numbered("BackFlip", i + 1, true, ".tga"),
+                 Fitted(BackFlip(i), kBackFlipFit));
     }
     for (int i = 0; i < 24; ++i) {
-        AddFrame(jobs, Numbered("Spin", i + 1, true, ".tga"), Spin(i));
+        AddFrame(jobs, Numbered("Spin", i + 1, true, ".tga"), Fitted(Spin(i), kSpinFit));
     }
     for (int i = 0; i < 20; ++i) {
         AddFrame(jobs, Numbered("Death", i + 1, true, ".tga"), Death(i));

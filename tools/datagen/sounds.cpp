@@ -90,9 +90,12 @@ Buffer Tone(double seconds, F freq, A amp, std::initializer_list<double> harmoni
     return b;
 }
 
-// Scales a sound to a common loudness with its peak safely below full scale,
-// fades its ends and converts it to 16-bit samples.
-std::vector<int16_t> Finish(Buffer b) {
+// The common loudness of the effects (RMS over the part that sounds).
+constexpr double kLoudness = 0.16;
+
+// Scales a sound to `loudness` with its peak safely below full scale, fades
+// its ends and converts it to 16-bit samples.
+std::vector<int16_t> Finish(Buffer b, double loudness) {
     const size_t fade = std::min<size_t>(b.size() / 4, kRate / 300);
     for (size_t i = 0; i < fade; ++i) {
         const double g = static_cast<double>(i) / fade;
@@ -123,7 +126,7 @@ std::vector<int16_t> Finish(Buffer b) {
         }
     }
     const double rms = std::sqrt(sum / std::max<size_t>(count, 1));
-    const double gain = std::min(0.16 / rms, 0.89 / peak);
+    const double gain = std::min(loudness / rms, 0.89 / peak);
     std::vector<int16_t> out(b.size());
     for (size_t i = 0; i < b.size(); ++i) {
         const double v = std::clamp(b[i] * gain, -1.0, 1.0);
@@ -450,21 +453,27 @@ Buffer Hallelujah(Speaker& sp) {
     return b;
 }
 
-bool Write(const std::filesystem::path& dir, const char* name, const Buffer& b) {
-    return WriteWav(dir / name, Finish(b), kRate);
+bool Write(const std::filesystem::path& dir, const char* name, const Buffer& b,
+           double loudness = kLoudness) {
+    return WriteWav(dir / name, Finish(b, loudness), kRate);
 }
+
+// The game plays the two boings 10 dB below full volume, so they are made as
+// loud as their peak allows: in play they then sit a few dB under the pops
+// instead of 10 dB under everything else.
+constexpr double kBoingLoudness = 1.0;
 
 }  // namespace
 
 void AddSoundJobs(std::vector<Job>& jobs) {
     jobs.push_back({"sounds", [](const std::filesystem::path& dir) {
-                        bool ok = Write(dir, "pop.wav", Pop()) &&
-                                  Write(dir, "boing.wav", Boing(150, 0.5, 0.12)) &&
-                                  Write(dir, "boing2.wav", Boing(260, 0.32, 0.07)) &&
-                                  Write(dir, "Vault.wav", Vault()) &&
-                                  Write(dir, "clap.wav", Clap()) &&
-                                  Write(dir, "sexygroo.wav", SexyGroove()) &&
-                                  Write(dir, "Register.wav", Register());
+                        bool ok =
+                            Write(dir, "pop.wav", Pop()) &&
+                            Write(dir, "boing.wav", Boing(150, 0.5, 0.12), kBoingLoudness) &&
+                            Write(dir, "boing2.wav", Boing(260, 0.32, 0.07), kBoingLoudness) &&
+                            Write(dir, "Vault.wav", Vault()) && Write(dir, "clap.wav", Clap()) &&
+                            Write(dir, "sexygroo.wav", SexyGroove()) &&
+                            Write(dir, "Register.wav", Register());
                         Speaker speaker;
                         if (!speaker.ok()) {
                             return false;
