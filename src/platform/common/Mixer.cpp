@@ -297,6 +297,22 @@ bool Mixer::Playable(const WaveFormat& f) {
            f.samplesPerSec <= FREQUENCY_MAX && f.blockAlign == f.channels * f.bitsPerSample / 8;
 }
 
+Status Mixer::CheckFormat(const WaveFormat* f) {
+    if (f == nullptr) {
+        return ERR_INVALIDARG;
+    }
+    if (f->formatTag != WAVE_FORMAT_PCM || (f->channels != 1 && f->channels != 2) ||
+        (f->bitsPerSample != 8 && f->bitsPerSample != 16) || f->samplesPerSec < FREQUENCY_MIN ||
+        f->samplesPerSec > FREQUENCY_MAX) {
+        return ERR_SND_BADFORMAT;
+    }
+    if (f->blockAlign != f->channels * f->bitsPerSample / 8 ||
+        f->avgBytesPerSec != f->blockAlign * f->samplesPerSec) {
+        return ERR_INVALIDARG;
+    }
+    return S_OK_STATUS;
+}
+
 float Mixer::GainOf(int32_t hundredthsDb) {
     if (hundredthsDb <= VOLUME_MIN) {
         return 0.0f;

@@ -34,6 +34,10 @@ public:
     // bits, a rate within FREQUENCY_MIN..FREQUENCY_MAX and a block alignment
     // that matches.
     static bool Playable(const WaveFormat& format);
+    // Why a secondary buffer of this format cannot be made: ERR_INVALIDARG for
+    // no format or inconsistent sizes, ERR_SND_BADFORMAT for one the mixer
+    // cannot play; S_OK_STATUS when it can.
+    static Status CheckFormat(const WaveFormat* format);
     // The amplitude factor of a volume in hundredths of a decibel (0 = 1,
     // VOLUME_MIN and below = 0).
     static float GainOf(int32_t hundredthsDb);

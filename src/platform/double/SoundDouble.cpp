@@ -2,26 +2,11 @@
 // their arguments, buffer contents and play state kept, failures injected.
 #include "SoundDouble.h"
 
+#include "../common/Mixer.h"
+
 #include <algorithm>
 
 namespace {
-
-// The checks every PCM format of ours passes (the mixer plays exactly these).
-Status CheckFormat(const WaveFormat* f) {
-    if (f == nullptr) {
-        return ERR_INVALIDARG;
-    }
-    if (f->formatTag != WAVE_FORMAT_PCM || (f->channels != 1 && f->channels != 2) ||
-        (f->bitsPerSample != 8 && f->bitsPerSample != 16) || f->samplesPerSec < FREQUENCY_MIN ||
-        f->samplesPerSec > FREQUENCY_MAX) {
-        return ERR_SND_BADFORMAT;
-    }
-    if (f->blockAlign != f->channels * f->bitsPerSample / 8 ||
-        f->avgBytesPerSec != f->blockAlign * f->samplesPerSec) {
-        return ERR_INVALIDARG;
-    }
-    return S_OK_STATUS;
-}
 
 class DoubleBuffer final : public SoundBuffer {
 public:
@@ -54,7 +39,7 @@ public:
         if (!rec_->primary) {
             s = ERR_SND_INVALIDCALL;
         } else {
-            s = CheckFormat(format);
+            s = Mixer::CheckFormat(format);
         }
         if (Succeeded(s)) {
             rec_->format = *format;
@@ -329,7 +314,7 @@ private:
         if (desc->bufferBytes == 0 || desc->bufferBytes > SOUND_BUFFER_MAX_BYTES) {
             return ERR_INVALIDARG;
         }
-        return CheckFormat(desc->format);
+        return Mixer::CheckFormat(desc->format);
     }
 
     SoundDouble& owner_;

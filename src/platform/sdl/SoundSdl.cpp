@@ -84,22 +84,6 @@ std::vector<std::weak_ptr<AudioEngine>>& OpenEngines() {
     return engines;
 }
 
-Status CheckFormat(const WaveFormat* f) {
-    if (f == nullptr) {
-        return ERR_INVALIDARG;
-    }
-    if (f->formatTag != WAVE_FORMAT_PCM || (f->channels != 1 && f->channels != 2) ||
-        (f->bitsPerSample != 8 && f->bitsPerSample != 16) || f->samplesPerSec < FREQUENCY_MIN ||
-        f->samplesPerSec > FREQUENCY_MAX) {
-        return ERR_SND_BADFORMAT;
-    }
-    if (f->blockAlign != f->channels * f->bitsPerSample / 8 ||
-        f->avgBytesPerSec != f->blockAlign * f->samplesPerSec) {
-        return ERR_INVALIDARG;
-    }
-    return S_OK_STATUS;
-}
-
 class SdlSoundBuffer final : public SoundBuffer {
 public:
     // A secondary buffer: `id` is its buffer in the mixer. The primary: id 0.
@@ -128,7 +112,7 @@ public:
         if (!Primary()) {
             return ERR_SND_INVALIDCALL;
         }
-        Status s = CheckFormat(format);
+        Status s = Mixer::CheckFormat(format);
         if (Succeeded(s)) {
             primaryFormat_ = *format;
         }
@@ -322,7 +306,7 @@ public:
         if (desc->bufferBytes == 0 || desc->bufferBytes > SOUND_BUFFER_MAX_BYTES) {
             return ERR_INVALIDARG;
         }
-        Status s = CheckFormat(desc->format);
+        Status s = Mixer::CheckFormat(desc->format);
         if (Failed(s)) {
             return s;
         }
