@@ -12,7 +12,8 @@
 #include "shell/TumbarooMain.h"
 
 namespace {
-constexpr const char* kSourceName = "HighScoreDialogs";
+// The dialogs report as part of the main program, like the table file.
+constexpr const char* kSourceName = "TumbarooMain";
 
 // The place text of the name dialog for a place of 1 to 20.
 void FormatPlace(char* out, size_t size, int rank) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "double/WindowDouble.h"
 #include "game/GameState.h"
@@ -13,6 +14,7 @@
 #include "render/Scene.h"
 #include "resources/Resources.h"
 #include "shell/TumbarooMain.h"
+#include "support/shown_reports.h"
 
 namespace {
 
@@ -38,6 +40,17 @@ protected:
     static void FinishWith(uint32_t score) {
         g_score = score;
         g_ranking = RankOfScore(score);
+    }
+
+    // The one report of a dialog that could not be created: the main
+    // program's name, the label and the system's last-error code.
+    void ExpectCreationReport() const {
+        const std::vector<ShownReport> reports = ShownReports(*win_);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].file, "TumbarooMain");
+        EXPECT_EQ(reports[0].label, "Creating dialog-box");
+        EXPECT_EQ(reports[0].error,
+                  win_->ErrorString(static_cast<Status>(SYSERR_RESOURCE_NAME_NOT_FOUND)));
     }
 
     static std::string SetText(const DialogRecord& dialog, int id) {
@@ -137,9 +150,7 @@ TEST_F(HighScoreDialogs, NameDialogThatCannotBeCreatedIsReportedAndTheEntryStill
 
     EnterHighScore();
 
-    ASSERT_EQ(win_->messageBoxes.size(), 1u);
-    EXPECT_NE(win_->messageBoxes[0].text.find("  Extra Info: Creating dialog-box"),
-              std::string::npos);
+    ExpectCreationReport();
     EXPECT_EQ(g_hiScores[0], 2000u);
     EXPECT_STREQ(g_hiNames[0], "Earlier");
     // The defaults below the new entry are recomputed.
@@ -215,9 +226,7 @@ TEST_F(HighScoreDialogs, ListDialogThatCannotBeCreatedIsReported) {
 
     ShowHighScores();
 
-    ASSERT_EQ(win_->messageBoxes.size(), 1u);
-    EXPECT_NE(win_->messageBoxes[0].text.find("  Extra Info: Creating dialog-box"),
-              std::string::npos);
+    ExpectCreationReport();
     EXPECT_EQ(g_gameState, STATE_RUNNING);
     EXPECT_EQ(g_lastState, STATE_GNONE);
 }
