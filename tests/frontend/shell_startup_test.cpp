@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,60 @@ TEST_F(StartUpTest, StartsInOrderShowsLogoSplashMenuAndEscOnTheMenuEnds) {
     EXPECT_EQ(g_pFont, nullptr);
     EXPECT_EQ(win_->comDepth, 0);
 }
+
+// One program run per case: the run's buffers stay until the process ends.
+struct SplashCase {
+    uint32_t loadMs;         // time the resource loading takes
+    long splashSleeps;       // 100 ms sleeps after the loading
+    uint32_t menuAtLeastMs;  // the first menu frame's clock, past the stamp
+};
+
+void PrintTo(const SplashCase& c, std::ostream* out) {
+    *out << "load of " << c.loadMs << " ms";
+}
+
+class SplashTimingTest : public StartUpTest, public ::testing::WithParamInterface<SplashCase> {};
+
+TEST_P(SplashTimingTest, SplashStaysUntilThreeSecondsAfterTheStampOrTheEndOfTheLoading) {
+    const SplashCase c = GetParam();
+    const uint32_t stamp = 50000;  // the clock SetUp set: nothing sleeps before the stamp
+    // The background picture is loaded during the splash; it takes the time.
+    gfx_->FailWhen("CreateTextureFromFile", ERR_FAIL, [this, c](const GfxCall& call) {
+        if (call.path.find("CircusBack2.bmp") != std::string::npos) {
+            win_->Advance(c.loadMs);
+        }
+        return false;
+    });
+    size_t sleepsBeforeLoad = 0;
+    uint32_t firstMenuFrame = 0;
+    OnPresent([&](int index) {
+        if (index == 1) {  // the splash, drawn before the loading
+            sleepsBeforeLoad = win_->sleeps.size();
+        } else if (index == 2) {
+            firstMenuFrame = g_frameTime;
+            g_quit = true;
+        }
+    });
+
+    EXPECT_EQ(TumbarooMain(), 0);
+
+    EXPECT_EQ(sleepsBeforeLoad, 12u);  // the logo's 1.2 s
+    const long after =
+        std::count(win_->sleeps.begin() + long(sleepsBeforeLoad), win_->sleeps.end(), 100u);
+    EXPECT_EQ(after, c.splashSleeps);
+    EXPECT_GE(firstMenuFrame - stamp, c.menuAtLeastMs);
+    EXPECT_LT(firstMenuFrame - stamp, c.menuAtLeastMs + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadTimes, SplashTimingTest,
+                         ::testing::Values(SplashCase{0, 18, 3000}, SplashCase{500, 13, 3000},
+                                           SplashCase{1799, 1, 3000}, SplashCase{1800, 0, 3000},
+                                           // A long load shows the splash longer; the menu
+                                           // comes at once.
+                                           SplashCase{5000, 0, 6200}),
+                         [](const ::testing::TestParamInfo<SplashCase>& info) {
+                             return "Load" + std::to_string(info.param.loadMs) + "ms";
+                         });
 
 TEST_F(StartUpTest, FocusLostBeforeTheLoopHoldsTheMenuInactiveUntilItReturns) {
     int stateWhileInactive = -1;
