@@ -165,6 +165,49 @@ TEST_F(GfxDoubleTest, FailsTheChosenCallsWithTheChosenCode) {
     a->Release();
 }
 
+TEST_F(GfxDoubleTest, PictureSizesComeFromTheRealFiles) {
+    TempDir dir;
+    auto texel = [](int x, int y) { return Argb(255, x, y, 0); };
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint32_t width, height;
+        Status result;
+    };
+    Bytes junk(64, 0x5A);
+    const Case cases[] = {
+        {"a.tga", Tga(12, 5, Make(12, 5, texel), 32, true), 12, 5, S_OK_STATUS},
+        {"b.bmp", Bmp24(7, 3, Make(7, 3, texel)), 7, 3, S_OK_STATUS},
+        {"c.dds", Dxt(8, 16, Make(8, 16, texel), 1), 8, 16, S_OK_STATUS},
+        {"junk.tga", junk, 0, 0, ERR_INVALIDDATA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write(c.name, c.file);
+        for (char& ch : path) {
+            if (ch == '/') {
+                ch = '\\';  // the game's separator
+            }
+        }
+        ImageInfo info;
+        ASSERT_EQ(GetImageInfoFromFile(path.c_str(), &info), c.result);
+        GfxTexture* texture = Texture(path.c_str());
+        if (c.result != S_OK_STATUS) {
+            EXPECT_EQ(texture, nullptr);
+            EXPECT_EQ(gfx->CallsOf("CreateTextureFromFile").back()->result, c.result);
+            continue;
+        }
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        ASSERT_NE(texture, nullptr);
+        SurfaceDesc desc;
+        ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK_STATUS);
+        EXPECT_EQ(desc.width, c.width);
+        EXPECT_EQ(desc.height, c.height);
+        texture->Release();
+    }
+}
+
 TEST_F(GfxDoubleTest, RefusesWhatTheDeviceRefusesAndObjectsOutliveTheDouble) {
     GfxVertexBuffer* vb = Quad();
     device->SetVertexShader(FVF_QUAD);

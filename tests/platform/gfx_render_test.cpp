@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "gfx_fixtures.h"
+#include "platform/Input.h"
+#include "platform/Sound.h"
 
 namespace {
 using namespace gfxtest;
@@ -247,10 +249,45 @@ TEST_F(RenderTest, CallsOutOfTurnOrOutOfRangeAreRefused) {
     EXPECT_EQ(CreateGfxSystem(219), nullptr);
 }
 
-TEST(StatusTextTest, EveryGraphicsCodeHasANameAndADescription) {
-    for (Status code : {ERR_INVALIDCALL, ERR_NOTAVAILABLE, ERR_OUTOFVIDEOMEMORY, ERR_INVALIDDATA,
-                        ERR_FILENOTFOUND, ERR_OUTOFMEMORY, ERR_FAIL}) {
-        EXPECT_STRNE(StatusName(code), "Unknown");
+TEST(StatusTextTest, EveryCodeOfTheLayerHasANameAndADescription) {
+    const Status codes[] = {
+        S_OK_STATUS,
+        INPUT_NOEFFECT,
+        ERR_FAIL,
+        ERR_OUTOFMEMORY,
+        ERR_INVALIDARG,
+        ERR_NOINTERFACE,
+        ERR_FILENOTFOUND,
+        ERR_INPUTLOST,
+        ERR_NOTACQUIRED,
+        ERR_OTHERAPPHASPRIO,
+        ERR_INVALIDCALL,
+        ERR_NOTAVAILABLE,
+        ERR_OUTOFVIDEOMEMORY,
+        ERR_INVALIDDATA,
+        ERR_SND_NODRIVER,
+        ERR_SND_BADFORMAT,
+        ERR_SND_INVALIDCALL,
+        ERR_SND_CONTROLUNAVAIL,
+        ERR_SND_BUFFERLOST,
+        // System errors, reported from GetLastError and the registry calls.
+        SYSERR_FILE_NOT_FOUND,
+        SYSERR_ACCESS_DENIED,
+        SYSERR_INVALID_HANDLE,
+        SYSERR_NOT_ENOUGH_MEMORY,
+        SYSERR_INVALID_PARAMETER,
+        SYSERR_MOD_NOT_FOUND,
+        SYSERR_INSUFFICIENT_BUFFER,
+        SYSERR_MORE_DATA,
+        SYSERR_INVALID_WINDOW_HANDLE,
+        SYSERR_CANNOT_FIND_WND_CLASS,
+        SYSERR_CLASS_ALREADY_EXISTS,
+        SYSERR_CONTROL_ID_NOT_FOUND,
+        SYSERR_RESOURCE_NAME_NOT_FOUND,
+    };
+    for (Status code : codes) {
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<uint32_t>(code));
+        EXPECT_STRNE(StatusName(code), StatusName(0x7FFF1234));
         EXPECT_STRNE(StatusDescription(code), StatusDescription(0x7FFF1234));
     }
 }

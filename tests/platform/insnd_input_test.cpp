@@ -32,6 +32,21 @@ TEST(InsndKeyCodes, ScancodesMapToTheGamesKeyCodes) {
     for (const auto& [scancode, code] : expected) {
         EXPECT_EQ(KeyCodeOfScancode(scancode), code) << SDL_GetScancodeName(scancode);
     }
+    // The letters by keyboard row, the digit row and the function keys count up.
+    struct Run {
+        const char* keys;
+        uint8_t first;
+    };
+    for (Run run : {Run{"QWERTYUIOP", 0x10}, Run{"ASDFGHJKL", 0x1E}, Run{"ZXCVBNM", 0x2C},
+                    Run{"123456789", 0x02}}) {
+        for (int i = 0; run.keys[i] != 0; ++i) {
+            const char name[2] = {run.keys[i], 0};
+            EXPECT_EQ(KeyCodeOfScancode(SDL_GetScancodeFromName(name)), run.first + i) << name;
+        }
+    }
+    for (int f = 0; f < 10; ++f) {
+        EXPECT_EQ(KeyCodeOfScancode(SDL_SCANCODE_F1 + f), KEY_F1 + f) << "F" << f + 1;
+    }
     // Every letter and digit has its own code; no two keys share one but the
     // backslash key, which sits in two places on different keyboards.
     std::map<uint8_t, int> owners;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,6 +216,10 @@ TEST_F(WinSdlTest, WindowHasItsClientAreaAndTitle) {
     EXPECT_EQ(SdlMainContext(), context);
     EXPECT_EQ(Win().LoadCursor(Win().GetModuleHandle(nullptr), IDC_ARROW), nullptr);
     EXPECT_NE(Win().LoadCursor(nullptr, IDC_ARROW), nullptr);
+    // The program's icon is a data file the generator makes.
+    EXPECT_NE(Win().LoadIcon(Win().GetModuleHandle(nullptr), 104), nullptr);
+    EXPECT_EQ(Win().LoadIcon(Win().GetModuleHandle(nullptr), 999), nullptr);
+    EXPECT_EQ(Win().GetLastError(), SYSERR_RESOURCE_NAME_NOT_FOUND);
 }
 
 TEST_F(WinSdlTest, NameDialogEditing) {
@@ -467,6 +472,92 @@ TEST_F(WinSdlTest, QueueTurnsWindowEventsIntoMessages) {
     EXPECT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 0);
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WinSdlTest, ActivationTellsAClickAndAHeldMouseSendsNoButtonMessages) {
+    auto focus = [](Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = g_windowId;
+        e.window.event = which;
+        return e;
+    };
+    auto press = [](Uint8 button) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = g_windowId;
+        e.button.button = button;
+        e.button.state = SDL_PRESSED;
+        e.button.x = 30;
+        e.button.y = 40;
+        return e;
+    };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = g_windowId;
+    motion.motion.xrel = 3;
+    const WParam self = reinterpret_cast<WParam>(window);
+    using Messages = std::vector<std::pair<uint32_t, WParam>>;
+    struct Case {
+        const char* what;
+        bool held;  // the mouse is used exclusively
+        std::vector<SDL_Event> events;
+        Messages messages;
+    };
+    const Case cases[] = {
+        {"focus back without a click",
+         false,
+         {focus(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {{WM_ACTIVATE, WA_ACTIVE}}},
+        {"focus back by a left click",
+         false,
+         {focus(SDL_WINDOWEVENT_FOCUS_GAINED), press(SDL_BUTTON_LEFT)},
+         {{WM_ACTIVATE, WA_CLICKACTIVE}, {WM_LBUTTONDOWN, 0x0001}}},
+        {"focus back by a right click",
+         false,
+         {focus(SDL_WINDOWEVENT_FOCUS_GAINED), press(SDL_BUTTON_RIGHT)},
+         {{WM_ACTIVATE, WA_CLICKACTIVE}, {WM_RBUTTONDOWN, 0x0002}}},
+        {"a click on a held mouse",
+         true,
+         {focus(SDL_WINDOWEVENT_FOCUS_GAINED), press(SDL_BUTTON_LEFT)},
+         {{WM_ACTIVATE, WA_CLICKACTIVE}}},
+        {"focus lost", false, {focus(SDL_WINDOWEVENT_FOCUS_LOST)}, {{WM_ACTIVATE, WA_INACTIVE}}},
+        {"the middle button is no message", false, {press(SDL_BUTTON_MIDDLE)}, {}},
+        {"the free pointer asks for its cursor once",
+         false,
+         {motion, motion, motion},
+         {{WM_SETCURSOR, self}}},
+        {"a held pointer asks for none", true, {motion}, {}},
+    };
+    for (const Case& c : cases) {
+        Win().ValidateRect(window, nullptr);
+        context->mouseExclusive = c.held;
+        for (const SDL_Event& e : c.events) {
+            Push(e);
+        }
+        Messages seen;
+        Msg msg;
+        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_PAINT) {
+            seen.push_back({msg.message, msg.wParam});
+        }
+        EXPECT_EQ(seen, c.messages) << c.what;
+    }
+    context->mouseExclusive = false;
+}
+
+TEST_F(WinSdlTest, TraceWritesOneLineEachToStandardError) {
+    testing::internal::CaptureStderr();
+    Win().Trace("Input.cpp", 42, 0, "Click detected, but thrown away");
+    Win().Trace("Sound.cpp", 7, ERR_SND_NODRIVER, "two\nlines");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string first = err.substr(0, err.find('\n') + 1);
+    const std::string second = err.substr(first.size());
+    EXPECT_NE(first.find("Input.cpp(42)"), std::string::npos) << err;
+    EXPECT_NE(first.find("Click detected, but thrown away"), std::string::npos) << err;
+    EXPECT_NE(second.find("Sound.cpp(7)"), std::string::npos) << err;
+    EXPECT_NE(second.find("two lines"), std::string::npos) << err;
+    EXPECT_NE(second.find("SOUND_NODRIVER"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
 TEST_F(WinSdlTest, RegistryDirectoryClockAndErrors) {

@@ -878,7 +878,7 @@ ModuleHandle WindowDouble::GetModuleHandle(const char* moduleName) {
         return nullptr;
     }
     if (moduleName != nullptr) {
-        lastError = 126;  // the module was not found
+        lastError = SYSERR_MOD_NOT_FOUND;
         return nullptr;
     }
     return module_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GfxSdl.h"
+#include "WindowSdl.h"
 
 namespace {
 
@@ -201,6 +202,11 @@ const SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
 int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t format,
                          uint32_t colour) {
     if (text == nullptr || rect == nullptr || font_ == nullptr || !target_->Usable()) {
+        // The caller reports GetLastError with the failure: give it the reason.
+        if (SdlWindows() != nullptr) {
+            SdlWindows()->SetLastError(text == nullptr || rect == nullptr ? SYSERR_INVALID_PARAMETER
+                                                                          : SYSERR_INVALID_HANDLE);
+        }
         return 0;
     }
     SDL_Renderer* r = target_->renderer;

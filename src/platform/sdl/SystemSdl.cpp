@@ -49,39 +49,6 @@ uint32_t FromErrno(int error) {
     }
 }
 
-struct SystemErrorText {
-    uint32_t code;
-    const char* name;
-    const char* description;
-};
-
-constexpr SystemErrorText kSystemErrors[] = {
-    {SYSERR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", "The system cannot find the file specified."},
-    {SYSERR_ACCESS_DENIED, "ERROR_ACCESS_DENIED", "Access is denied."},
-    {SYSERR_INVALID_HANDLE, "ERROR_INVALID_HANDLE", "The handle is invalid."},
-    {SYSERR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY",
-     "Not enough storage is available to process this command."},
-    {SYSERR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER", "The parameter is incorrect."},
-    {SYSERR_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER",
-     "The data area passed to a system call is too small."},
-    {SYSERR_MORE_DATA, "ERROR_MORE_DATA", "More data is available."},
-    {SYSERR_INVALID_WINDOW_HANDLE, "ERROR_INVALID_WINDOW_HANDLE", "Invalid window handle."},
-    {SYSERR_CANNOT_FIND_WND_CLASS, "ERROR_CANNOT_FIND_WND_CLASS", "Cannot find window class."},
-    {SYSERR_CLASS_ALREADY_EXISTS, "ERROR_CLASS_ALREADY_EXISTS", "Class already exists."},
-    {SYSERR_CONTROL_ID_NOT_FOUND, "ERROR_CONTROL_ID_NOT_FOUND", "Control ID not found."},
-    {SYSERR_RESOURCE_NAME_NOT_FOUND, "ERROR_RESOURCE_NAME_NOT_FOUND",
-     "The specified resource name cannot be found in the image file."},
-};
-
-const SystemErrorText* FindSystemError(Status code) {
-    for (const SystemErrorText& t : kSystemErrors) {
-        if (static_cast<Status>(t.code) == code) {
-            return &t;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- Registry ----
@@ -190,7 +157,7 @@ uint32_t SdlWindowSystem::GetLastError() {
 
 ModuleHandle SdlWindowSystem::GetModuleHandle(const char* moduleName) {
     if (moduleName != nullptr) {
-        lastError_ = 126;  // the module was not found
+        lastError_ = SYSERR_MOD_NOT_FOUND;
         return nullptr;
     }
     return reinterpret_cast<ModuleHandle>(&g_moduleTag);
@@ -211,13 +178,11 @@ void SdlWindowSystem::CoUninitialize() {
 // ---- Error texts and trace ----
 
 const char* SdlWindowSystem::ErrorString(Status code) {
-    const SystemErrorText* t = FindSystemError(code);
-    return t != nullptr ? t->name : StatusName(code);
+    return StatusName(code);
 }
 
 const char* SdlWindowSystem::ErrorDescription(Status code) {
-    const SystemErrorText* t = FindSystemError(code);
-    return t != nullptr ? t->description : StatusDescription(code);
+    return StatusDescription(code);
 }
 
 void SdlWindowSystem::Trace(const char* file, int line, Status code, const char* text) {

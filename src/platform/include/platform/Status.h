@@ -34,6 +34,8 @@ constexpr bool Succeeded(Status s) {
 }
 
 // Name and description of a result code, for the error reporter's box.
-// Every code this layer returns has both; unknown codes get a generic text.
+// Every code this layer returns has both, and so has every system error code
+// (Window.h's SYSERR_*) that its window calls report; unknown codes get a
+// generic text.
 const char* StatusName(Status code);
 const char* StatusDescription(Status code);

@@ -77,6 +77,7 @@ constexpr uint32_t SYSERR_ACCESS_DENIED = 5;
 constexpr uint32_t SYSERR_INVALID_HANDLE = 6;
 constexpr uint32_t SYSERR_NOT_ENOUGH_MEMORY = 8;
 constexpr uint32_t SYSERR_INVALID_PARAMETER = 87;
+constexpr uint32_t SYSERR_MOD_NOT_FOUND = 126;
 constexpr uint32_t SYSERR_INSUFFICIENT_BUFFER = 122;
 constexpr uint32_t SYSERR_MORE_DATA = 234;
 constexpr uint32_t SYSERR_INVALID_WINDOW_HANDLE = 1400;
