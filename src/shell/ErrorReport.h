@@ -36,7 +36,7 @@ std::string StateDumpText();
 // One trace line (file, line, text) to the trace channel; no box.
 void Trace(const char* file, int line, const char* text);
 
-// The box's text and title, as ReportError shows them.
+// The title of the box that ReportError shows.
 constexpr const char* kErrorBoxTitle = "Tumbaroo encountered an error!";
 
 // Convenience forms: they pass the calling file's `kSourceName` and __LINE__.

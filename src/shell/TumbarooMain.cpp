@@ -44,7 +44,8 @@ constexpr const char* kMinimumVersionPiece = "08";
 // Exit code when start-up gives up (no DirectX 8, no graphics device).
 constexpr int kStartupFailedExitCode = 1;
 
-// COM was initialised by the resource loading, so shutdown ends it.
+// COM was initialised by the resource loading, so shutdown ends it; a start-up
+// that gave up before the loading (or a failed CoInitialize) ends nothing.
 bool s_comInitialised = false;
 
 // Set by WM_DESTROY: the window is gone, so no frame is drawn into it any more;
@@ -266,7 +267,7 @@ void CheckDirectXVersion() {
     uint8_t buffer[256] = {};
     uint32_t size = 255;
     const int32_t result = win.RegQueryValueEx(key, kDirectXValue, buffer, &size);
-    win.RegCloseKey(key);
+    win.RegCloseKey(key);  // only the one value is needed; the key is not kept open
     if (result != 0) {
         REPORT_ERROR(result, "RegQueryValueEx() for DirectX version");
         return;
