@@ -86,7 +86,7 @@ bool WriteTga(const std::filesystem::path& path, const Image& img) {
     out.push_back(0);  // no colour map
     out.push_back(2);  // uncompressed true colour
     for (int i = 0; i < 5; ++i) {
-        out.push_back(0);  // colour map specification
+        out.push_back(0);  // colour map first entry, length and entry size: none
     }
     Put16(out, 0);  // x origin
     Put16(out, 0);  // y origin
