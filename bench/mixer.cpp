@@ -16,14 +16,7 @@ namespace {
 constexpr uint32_t kOutputRate = 48000;
 
 WaveFormat Format(uint16_t bits, uint16_t channels, uint32_t rate) {
-    WaveFormat f;
-    f.formatTag = WAVE_FORMAT_PCM;
-    f.channels = channels;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = static_cast<uint16_t>(bits / 8 * channels);
-    f.avgBytesPerSec = f.blockAlign * rate;
-    return f;
+    return PcmFormat(channels, rate, bits);
 }
 
 // A two-second tone in the given format.

@@ -15,14 +15,7 @@
 namespace {
 
 WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.formatTag = WAVE_FORMAT_PCM;
-    f.channels = channels;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = static_cast<uint16_t>(bits / 8 * channels);
-    f.avgBytesPerSec = f.blockAlign * rate;
-    return f;
+    return PcmFormat(channels, rate, bits);
 }
 
 constexpr uint32_t kAllControls = SNDBUF_CTRLFREQUENCY | SNDBUF_CTRLPAN | SNDBUF_CTRLVOLUME;

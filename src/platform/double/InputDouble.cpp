@@ -104,7 +104,7 @@ void InputDouble::LoseDevice(InputDeviceKind kind) {
 }
 
 void InputDouble::Fail(InputOp op, InputDeviceKind device, Status code, int times, int skip) {
-    rules_.push_back({op, device, code, times, skip});
+    rules_.push_back({op, device, code, FailureBudget{times, skip}});
 }
 
 int InputDouble::Count(InputOp op, InputDeviceKind device) const {
@@ -170,15 +170,8 @@ Status InputDouble::Record(InputOp op, InputDeviceKind device, InputCall call) {
         if (r.op != op || (r.device != kAnyInputDevice && r.device != device)) {
             continue;
         }
-        if (r.skip > 0) {
-            --r.skip;
+        if (!r.budget.Spend()) {
             continue;
-        }
-        if (r.times == 0) {
-            continue;
-        }
-        if (r.times > 0) {
-            --r.times;
         }
         call.result = r.code;
         break;

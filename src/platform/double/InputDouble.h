@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FailureBudget.h"
 #include "platform/Input.h"
 
 enum class InputOp {
@@ -115,8 +116,7 @@ private:
         InputOp op;
         InputDeviceKind device;
         Status code;
-        int times;
-        int skip;
+        FailureBudget budget;
     };
     const Device* Latest(InputDeviceKind kind) const;
 

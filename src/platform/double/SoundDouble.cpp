@@ -323,7 +323,7 @@ private:
 }  // namespace
 
 void SoundDouble::Fail(SoundOp op, const SoundBuffer* buffer, Status code, int times, int skip) {
-    rules_.push_back({op, buffer, code, times, skip});
+    rules_.push_back({op, buffer, code, FailureBudget{times, skip}});
 }
 
 void SoundDouble::FinishPlaying(const SoundBuffer* buffer) {
@@ -412,15 +412,8 @@ Status SoundDouble::Record(SoundOp op, const SoundBuffer* object, SoundBufferRec
         if (r.op != op || (r.buffer != nullptr && r.buffer != object)) {
             continue;
         }
-        if (r.skip > 0) {
-            --r.skip;
+        if (!r.budget.Spend()) {
             continue;
-        }
-        if (r.times == 0) {
-            continue;
-        }
-        if (r.times > 0) {
-            --r.times;
         }
         call.result = r.code;
         break;

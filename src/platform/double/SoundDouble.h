@@ -34,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+#include "FailureBudget.h"
 #include "platform/Sound.h"
 
 enum class SoundOp {
@@ -128,8 +129,7 @@ private:
         SoundOp op;
         const SoundBuffer* buffer;
         Status code;
-        int times;
-        int skip;
+        FailureBudget budget;
     };
     std::vector<Rule> rules_;
     std::vector<std::shared_ptr<SoundBufferRecord>> buffers_;

@@ -150,7 +150,7 @@ void WindowDouble::ScriptDialog(DialogScript script) {
 }
 
 void WindowDouble::Fail(const std::string& op, uint32_t code, int times) {
-    failures_[op] = Failure{code, times};
+    failures_[op] = Failure{code, FailureBudget{times, 0}};
 }
 
 void WindowDouble::ClearFailures() {
@@ -237,11 +237,8 @@ bool WindowDouble::IsMinimised(WindowHandle window) const {
 bool WindowDouble::Failing(const char* op) {
     calls.push_back(op);
     auto it = failures_.find(op);
-    if (it == failures_.end() || it->second.times == 0) {
+    if (it == failures_.end() || !it->second.budget.Spend()) {
         return false;
-    }
-    if (it->second.times > 0) {
-        --it->second.times;
     }
     lastError = it->second.code;
     return true;

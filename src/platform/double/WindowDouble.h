@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureBudget.h"
 #include "platform/Window.h"
 
 struct MessageBoxRecord {
@@ -243,7 +244,7 @@ private:
 
     struct Failure {
         uint32_t code = 0;
-        int times = -1;
+        FailureBudget budget;
     };
     std::map<std::string, Failure> failures_;
     std::deque<MessageBoxScript> boxScripts_;
