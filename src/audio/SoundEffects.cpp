@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "audio/WaveFile.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 constexpr int32_t kQuietVolume = -1000;  // 10 dB below full volume
 constexpr int32_t kPopPanPerUnit = 7;

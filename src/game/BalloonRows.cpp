@@ -9,10 +9,10 @@
 #include "game/Contacts.h"
 #include "game/GameState.h"
 #include "render/Scene.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 // The single-precision 0.1 widened, the pace of every row.
 constexpr double kRowSpeed = static_cast<double>(0.1f);

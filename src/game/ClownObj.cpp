@@ -7,7 +7,7 @@
 #include "game/GameState.h"
 #include "game/Seesaw.h"
 #include "render/Scene.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
 constexpr const char* kSourceName = "ClownObj";

@@ -13,10 +13,10 @@
 #include "input/Input.h"
 #include "platform/Window.h"
 #include "render/Scene.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 constexpr uint32_t kMinFrameMs = 5;    // closer frames are skipped
 constexpr uint32_t kMaxFrameMs = 100;  // a longer stall counts as this
@@ -26,7 +26,6 @@ constexpr uint32_t kPayoutStarted = 10;  // added to g_medalsAwarded when the pa
 
 int g_gameState = STATE_BEGIN;
 int g_lastState = STATE_GNONE;
-bool g_quit = false;
 uint32_t g_frameTime = 0;
 uint32_t g_frameDelta = 0;
 uint32_t g_score = 0;
@@ -295,4 +294,12 @@ const char* StateName(int state) {
         return "WHO_KNOWS|?";
     }
     return kNames[state];
+}
+
+std::string StateDumpText() {
+    return std::string("State:") + StateName(g_gameState) + " LastState:" + StateName(g_lastState);
+}
+
+void DumpStates() {
+    REPORT_SILENT(0, StateDumpText().c_str());
 }

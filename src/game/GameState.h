@@ -9,6 +9,9 @@
 // frames, medal timers and click blocking; the world moves by
 // g_frameDelta x EffectiveSpeed() milliseconds of game time.
 #include <cstdint>
+#include <string>
+
+#include "report/Program.h"
 
 // A plain int enumeration: g_gameState and g_lastState hold these values.
 enum GameState : int {
@@ -32,9 +35,9 @@ constexpr double kBaseSpeed = static_cast<double>(0.7f);
 constexpr uint32_t kClickBlockMs = 200;  // clicks and F2 are blocked this long
 
 // Game variables (start values in parentheses).
-extern int g_gameState;             // current state (STATE_BEGIN)
-extern int g_lastState;             // state to return to (STATE_GNONE)
-extern bool g_quit;                 // the main loop ends after this iteration (false)
+extern int g_gameState;  // current state (STATE_BEGIN)
+extern int g_lastState;  // state to return to (STATE_GNONE)
+// g_quit, the flag that ends the main loop, is in report/Program.h.
 extern uint32_t g_frameTime;        // clock value of the current frame, ms (stamped at start-up)
 extern uint32_t g_frameDelta;       // real ms since the previous frame, 5 to 100 (0)
 extern uint32_t g_score;            // score of the current game (0)
@@ -98,3 +101,7 @@ void RunModalWindow(void (*window)());
 
 // "STATE_BEGIN" ... "STATE_GNONE"; any other value gives "WHO_KNOWS|?".
 const char* StateName(int state);
+// "State:<g_gameState> LastState:<g_lastState>" as a silent report (focus changes).
+void DumpStates();
+// The state dump's text, e.g. "State:STATE_RUNNING LastState:STATE_GNONE".
+std::string StateDumpText();

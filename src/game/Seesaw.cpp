@@ -6,10 +6,10 @@
 #include "game/GameState.h"
 #include "input/Input.h"
 #include "render/Scene.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 constexpr uint32_t kTrampolineColourKey = 0x00FF00FF;  // magenta with zero alpha only
 
 // Creates a quad buffer; null (and reported by the caller) on failure.

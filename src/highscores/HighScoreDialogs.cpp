@@ -7,13 +7,13 @@
 #include "game/GameState.h"
 #include "highscores/HighScores.h"
 #include "render/Scene.h"
+#include "report/ErrorReport.h"
 #include "resources/Resources.h"
-#include "shell/ErrorReport.h"
 #include "shell/TumbarooMain.h"
 
 namespace {
 // The dialogs report as part of the main program, like the table file.
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 // The place text of the name dialog for a place of 1 to 20.
 void FormatPlace(char* out, size_t size, int rank) {

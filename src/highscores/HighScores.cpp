@@ -8,13 +8,13 @@
 #include <string>
 
 #include "game/GameState.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 uint32_t g_hiScores[kHiScoreSlots] = {};
 char g_hiNames[kHiScoreSlots][kHiNameSize] = {};
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 constexpr int kFileVersion = 6;
 constexpr int kStoredEntries = 11;  // indices 0-10 are written and read

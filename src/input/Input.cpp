@@ -6,11 +6,11 @@
 #include "game/ClownObj.h"
 #include "game/GameState.h"
 #include "game/Seesaw.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "shell/TumbarooMain.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 constexpr uint8_t kDownBit = 0x80;
 

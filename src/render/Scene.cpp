@@ -12,10 +12,10 @@
 #include "game/Medals.h"
 #include "game/Seesaw.h"
 #include "highscores/HighScores.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 constexpr uint32_t kMenuClearColour = 0xFF000000;  // opaque black
 constexpr uint32_t kGameClearColour = 0xFF0000FF;  // opaque blue

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "render/Scene.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace {
 constexpr const char* kSourceName = "SpriteImg";

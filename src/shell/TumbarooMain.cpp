@@ -20,11 +20,11 @@
 #include "platform/Input.h"
 #include "platform/Sound.h"
 #include "render/Scene.h"
+#include "report/ErrorReport.h"
 #include "resources/Resources.h"
-#include "shell/ErrorReport.h"
 
 namespace {
-constexpr const char* kSourceName = "TumbarooMain";
+constexpr const char* kSourceName = kMainModule;
 
 constexpr const char* kClassName = "Tumbaroo";
 constexpr const char* kWindowTitle = "Tumbaroo v1.0";
@@ -112,7 +112,6 @@ void Shutdown() {
 
 }  // namespace
 
-WindowHandle g_hWnd = nullptr;
 ModuleHandle g_hInstance = nullptr;
 CursorHandle g_hCursor = nullptr;
 

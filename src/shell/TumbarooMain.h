@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "platform/Window.h"
+#include "report/Program.h"
 
-// The main window: owner of every message box and dialog.
-extern WindowHandle g_hWnd;
+// g_hWnd, the main window that owns every message box and dialog, is in
+// report/Program.h.
 // The program's module, used for the window class and the dialogs.
 extern ModuleHandle g_hInstance;
 // The standard arrow cursor, set on every WM_SETCURSOR.

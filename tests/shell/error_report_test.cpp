@@ -7,7 +7,7 @@
 #include "double/WindowDouble.h"
 #include "game/GameState.h"
 #include "platform/Status.h"
-#include "shell/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "shell/TumbarooMain.h"
 
 namespace {

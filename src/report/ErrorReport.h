@@ -1,9 +1,12 @@
 #pragma once
-// The one failure reporter, the state dump and the trace channel.
+// The one failure reporter and the trace channel. Everything that reports sits
+// above this folder; the reporter itself sees only the platform and the
+// program globals of report/Program.h.
 //
 // Every failed platform call is reported, and the caller then carries on:
 //
-//     // once, near the top of the reporting .cpp file (its own source name):
+//     // once, near the top of the reporting .cpp file: the module it reports
+//     // under (kMainModule for the main program's files, see Program.h):
 //     namespace { constexpr const char* kSourceName = "ClownObj"; }
 //
 //     Status hr = device->SetTexture(0, tex);
@@ -17,9 +20,10 @@
 // later report. Silent reports are diagnostic hooks and are dropped unread.
 // Trace lines go to the platform's trace channel and never show anything.
 #include <cstdint>
-#include <string>
 
-// file: the reporting source file's name ("TumbarooMain", "ClownObj", ...);
+#include "report/Program.h"
+
+// file: the reporting module's name (kMainModule, "ClownObj", "SpriteImg");
 // line: its source line; result: the failed call's code (0 where there is
 // none); text: the label of the failed operation; show: false drops the report.
 void ReportError(const char* file, int line, int32_t result, const char* text, bool show);
@@ -27,11 +31,6 @@ void ReportError(const char* file, int line, int32_t result, const char* text, b
 // As ReportError, with the label composed by printf-style formatting.
 void ReportErrorFormat(const char* file, int line, int32_t result, bool show, const char* format,
                        ...) __attribute__((format(printf, 5, 6)));
-
-// "State:<g_gameState> LastState:<g_lastState>" as a silent report (focus changes).
-void DumpStates();
-// The state dump's text, e.g. "State:STATE_RUNNING LastState:STATE_GNONE".
-std::string StateDumpText();
 
 // One trace line (file, line, text) to the trace channel; no box.
 void Trace(const char* file, int line, const char* text);

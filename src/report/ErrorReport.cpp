@@ -1,17 +1,13 @@
-// The error reporter, the state dump and the trace channel.
-#include "shell/ErrorReport.h"
+// The error reporter and the trace channel.
+#include "report/ErrorReport.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "game/GameState.h"
 #include "platform/Window.h"
-#include "shell/TumbarooMain.h"
 
 namespace {
-constexpr const char* kSourceName = "ErrorReport";
-
 std::string ComposeReport(const char* file, int line, int32_t result, const char* text) {
     std::string message;
     message += "Tumbaroo has experienced a potentially nasty error condition.\n";
@@ -60,16 +56,6 @@ void ReportErrorFormat(const char* file, int line, int32_t result, bool show, co
     std::vsnprintf(label, sizeof label, format, args);
     va_end(args);
     ReportError(file, line, result, label, show);
-}
-
-std::string StateDumpText() {
-    return std::string("State:") + StateName(g_gameState) + " LastState:" + StateName(g_lastState);
-}
-
-void DumpStates() {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s", StateDumpText().c_str());
-    ReportError(kSourceName, __LINE__, 0, buffer, false);
 }
 
 void Trace(const char* file, int line, const char* text) {
