@@ -56,32 +56,16 @@ void LoadRow(const RowDef& def) {
         }
     }
 
+    QuadVertex quad[4];
+    FillQuadVertices(quad, 32.0f, 32.0f);
     for (int i = 0; i < kBalloonsPerRow; ++i) {
         AnimObj& b = def.row[i];
-        b.vertexBuffer = nullptr;
-        Status hr = g_pd3dDevice
-                        ? g_pd3dDevice->CreateVertexBuffer(kQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
-                                                           POOL_MANAGED, &b.vertexBuffer)
-                        : ERR_INVALIDCALL;
-        if (Failed(hr)) {
-            b.vertexBuffer = nullptr;
-            REPORT_ERRORF(hr, "CreateVertexBuffer(%s%d)", def.stem, i);
-        }
+        const std::string name = def.stem + std::to_string(i);
+        MAKE_QUAD_BUFFER(name.c_str(), &b.vertexBuffer);
         std::memcpy(b.textures, textures, sizeof(textures));
         if (b.vertexBuffer) {
-            uint8_t* data = nullptr;
-            hr = b.vertexBuffer->Lock(0, kQuadBytes, &data, 0);
-            if (Failed(hr) || !data) {
-                REPORT_ERRORF(hr, "Vertices->Lock(%s%d)", def.stem, i);
-            } else {
-                QuadVertex quad[4];
-                FillQuadVertices(quad, 32.0f, 32.0f);
-                std::memcpy(data, quad, sizeof(quad));
-                hr = b.vertexBuffer->Unlock();
-                if (Failed(hr)) {
-                    REPORT_ERRORF(hr, "Vertices->Unlock(%s%d)", def.stem, i);
-                }
-            }
+            FILL_QUAD_BUFFER(b.vertexBuffer, quad, ("Vertices->Lock(" + name + ")").c_str(),
+                             ("Vertices->Unlock(" + name + ")").c_str());
         }
         b.x = static_cast<float>(60 * i - 300);
         b.y = def.y;
@@ -155,13 +139,6 @@ AnimObj g_yellowRow[kBalloonsPerRow];
 int32_t g_redLeft = kBalloonsPerRow;
 int32_t g_blueLeft = kBalloonsPerRow;
 int32_t g_yellowLeft = kBalloonsPerRow;
-
-void FillQuadVertices(QuadVertex out[4], float halfWidth, float halfHeight) {
-    out[0] = {-halfWidth, halfHeight, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f};
-    out[1] = {halfWidth, halfHeight, 1.0f, 0xFFFFFFFF, 1.0f, 0.0f};
-    out[2] = {halfWidth, -halfHeight, 1.0f, 0xFFFFFFFF, 1.0f, 1.0f};
-    out[3] = {-halfWidth, -halfHeight, 1.0f, 0xFFFFFFFF, 0.0f, 1.0f};
-}
 
 void LoadRedRow() {
     LoadRow(kRed);

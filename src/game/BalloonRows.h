@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Graphics.h"
+#include "render/QuadBuffer.h"
 
 // One balloon (or trampoline). Textures are shared by the whole row and owned
 // by nobody: they live, like the vertex buffer, until the program ends.
@@ -23,13 +24,8 @@ struct AnimObj {
 };
 
 constexpr int kBalloonsPerRow = 10;
-constexpr uint32_t kQuadBytes = 4 * sizeof(QuadVertex);  // every world quad: 96 bytes
-constexpr uint32_t kWorldColourKey = 0xFFFF00FF;         // opaque magenta is transparent
-constexpr uint32_t kBalloonFrameMs = 150;                // one animation step
-
-// The four vertices of a quad centred on its origin (top left, top right,
-// bottom right, bottom left), depth 1, opaque white, texture 0..1.
-void FillQuadVertices(QuadVertex out[4], float halfWidth, float halfHeight);
+constexpr uint32_t kWorldColourKey = 0xFFFF00FF;  // opaque magenta is transparent
+constexpr uint32_t kBalloonFrameMs = 150;         // one animation step
 
 extern AnimObj g_redRow[kBalloonsPerRow];     // top, y 180, moving right
 extern AnimObj g_blueRow[kBalloonsPerRow];    // middle, y 150, moving left

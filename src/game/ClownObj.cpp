@@ -6,6 +6,7 @@
 #include "game/Contacts.h"
 #include "game/GameState.h"
 #include "game/Seesaw.h"
+#include "render/QuadBuffer.h"
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
 
@@ -170,11 +171,8 @@ Status ClownObj::LoadClown(int32_t state) {
     ownsTexture = false;
 
     GfxVertexBuffer* buffer = nullptr;
-    Status hr = g_pd3dDevice ? g_pd3dDevice->CreateVertexBuffer(kQuadBytes, USAGE_WRITEONLY,
-                                                                FVF_QUAD, POOL_MANAGED, &buffer)
-                             : ERR_INVALIDCALL;
+    Status hr = MAKE_QUAD_BUFFER("Sprite", &buffer);
     if (Failed(hr)) {
-        REPORT_ERROR(hr, "CreateVertexBuffer(Sprite)");
         return hr;
     }
     if (vertexBuffer) {

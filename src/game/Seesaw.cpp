@@ -12,20 +12,6 @@ namespace {
 constexpr const char* kSourceName = kMainModule;
 constexpr uint32_t kTrampolineColourKey = 0x00FF00FF;  // magenta with zero alpha only
 
-// Creates a quad buffer; null (and reported by the caller) on failure.
-Status CreateQuadBuffer(GfxVertexBuffer** buffer) {
-    *buffer = nullptr;
-    if (!g_pd3dDevice) {
-        return ERR_INVALIDCALL;
-    }
-    Status hr = g_pd3dDevice->CreateVertexBuffer(kQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
-                                                 POOL_MANAGED, buffer);
-    if (Failed(hr)) {
-        *buffer = nullptr;
-    }
-    return hr;
-}
-
 GfxTexture* LoadTexture(const std::string& path, uint32_t filter, uint32_t colourKey, Status* hr) {
     GfxTexture* texture = nullptr;
     *hr =
@@ -55,15 +41,13 @@ int32_t g_noDeflectLandings = 0;
 bool g_firstTrampBounce = true;
 
 void LoadSeesaw() {
-    Status hr = CreateQuadBuffer(&g_seesawVB);
-    if (Failed(hr)) {
-        REPORT_ERROR(hr, "CreateVertexBuffer(SEESAW)");
-    }
+    MAKE_QUAD_BUFFER("SEESAW", &g_seesawVB);
 
     static const char* const kFiles[3] = {"\\SeaSaw1.dds", "\\SeaSaw2.dds", "\\SeaSaw3.dds"};
     static const char* const kLabels[3] = {"SEESAW_LUP", "SEESAW_MID", "SEESAW_RUP"};
     for (int i = 0; i < 3; ++i) {
         std::string path = std::string(g_startDir) + kFiles[i];
+        Status hr = S_OK_STATUS;
         g_seesawTex[i] = LoadTexture(path, FILTER_DEFAULT, kWorldColourKey, &hr);
         if (Failed(hr)) {
             REPORT_ERRORF(hr, "D3DXCreateTextureFromFileEx(%s, %s)", kLabels[i], path.c_str());
@@ -71,19 +55,9 @@ void LoadSeesaw() {
     }
 
     if (g_seesawVB) {
-        uint8_t* data = nullptr;
-        hr = g_seesawVB->Lock(0, kQuadBytes, &data, 0);
-        if (Failed(hr) || !data) {
-            REPORT_ERROR(hr, "Vertices->Lock(SEESAW)");
-        } else {
-            QuadVertex quad[4];
-            FillQuadVertices(quad, 128.0f, 64.0f);
-            std::memcpy(data, quad, sizeof(quad));
-            hr = g_seesawVB->Unlock();
-            if (Failed(hr)) {
-                REPORT_ERROR(hr, "Vertices->Unlock(SEESAW)");
-            }
-        }
+        QuadVertex quad[4];
+        FillQuadVertices(quad, 128.0f, 64.0f);
+        FILL_QUAD_BUFFER(g_seesawVB, quad, "Vertices->Lock(SEESAW)", "Vertices->Unlock(SEESAW)");
     }
 
     g_seesawPicture = SEESAW_LUP;
@@ -97,10 +71,8 @@ void LoadSeesaw() {
 void LoadTrampolines() {
     for (int i = 0; i < 2; ++i) {
         AnimObj& t = g_trampolines[i];
-        Status hr = CreateQuadBuffer(&t.vertexBuffer);
-        if (Failed(hr)) {
-            REPORT_ERRORF(hr, "CreateVertexBuffer(TRAMP%d)", i);
-        }
+        const std::string name = "TRAMP" + std::to_string(i);
+        MAKE_QUAD_BUFFER(name.c_str(), &t.vertexBuffer);
         if (i == 0) {
             static const char* const kFiles[4] = {"\\Trampoline1.dds", "\\Trampoline2.dds",
                                                   "\\TrampolineR1.dds", "\\TrampolineR2.dds"};
@@ -108,6 +80,7 @@ void LoadTrampolines() {
                                      &g_trampTexR[1]};
             for (int k = 0; k < 4; ++k) {
                 std::string path = std::string(g_startDir) + kFiles[k];
+                Status hr = S_OK_STATUS;
                 *slots[k] = LoadTexture(path, FILTER_NONE, kTrampolineColourKey, &hr);
                 if (Failed(hr)) {
                     REPORT_ERRORF(hr, "D3DXCreateTextureFromFileEx(TRAMP%d, %s)", 0, path.c_str());
@@ -115,19 +88,10 @@ void LoadTrampolines() {
             }
         }
         if (t.vertexBuffer) {
-            uint8_t* data = nullptr;
-            hr = t.vertexBuffer->Lock(0, kQuadBytes, &data, 0);
-            if (Failed(hr) || !data) {
-                REPORT_ERRORF(hr, "Vertices->Lock(TRAMP%d)", i);
-            } else {
-                QuadVertex quad[4];
-                FillQuadVertices(quad, 32.0f, 32.0f);
-                std::memcpy(data, quad, sizeof(quad));
-                hr = t.vertexBuffer->Unlock();
-                if (Failed(hr)) {
-                    REPORT_ERRORF(hr, "Vertices->Unlock(TRAMP%d)", i);
-                }
-            }
+            QuadVertex quad[4];
+            FillQuadVertices(quad, 32.0f, 32.0f);
+            FILL_QUAD_BUFFER(t.vertexBuffer, quad, ("Vertices->Lock(" + name + ")").c_str(),
+                             ("Vertices->Unlock(" + name + ")").c_str());
         }
         t.x = i == 0 ? -295.0f : 295.0f;
         t.y = -170.0f;

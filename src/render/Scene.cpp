@@ -12,6 +12,7 @@
 #include "game/Medals.h"
 #include "game/Seesaw.h"
 #include "highscores/HighScores.h"
+#include "render/QuadBuffer.h"
 #include "report/ErrorReport.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr QuadVertex kBackgroundQuad[4] = {
     {320.0f, -240.0f, 1.0f, kOpaqueWhite, 1.0f, 1.0f},
     {-320.0f, -240.0f, 1.0f, kOpaqueWhite, 0.0f, 1.0f},
 };
-static_assert(sizeof(kBackgroundQuad) == kSpriteQuadBytes);
+static_assert(sizeof(kBackgroundQuad) == kQuadBytes);
 
 // The bitmap font is owned here; g_pBitmapFont points at it.
 void DeleteBitmapFont() {
@@ -289,12 +290,7 @@ void LoadBackground() {
         return;
     }
     GfxVertexBuffer* buffer = nullptr;
-    Status hr = g_pd3dDevice->CreateVertexBuffer(kSpriteQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
-                                                 POOL_MANAGED, &buffer);
-    if (Failed(hr)) {
-        buffer = nullptr;
-        REPORT_ERROR(hr, "CreateVertexBuffer(BACKGROUND)");
-    }
+    Status hr = MAKE_QUAD_BUFFER("BACKGROUND", &buffer);
     g_pBackgroundVB = buffer;
 
     char path[sizeof(g_startDir) + 32];
@@ -313,16 +309,7 @@ void LoadBackground() {
     if (buffer == nullptr) {
         return;
     }
-    uint8_t* bytes = nullptr;
-    hr = buffer->Lock(0, kSpriteQuadBytes, &bytes, 0);
-    if (Failed(hr) || bytes == nullptr) {
-        REPORT_ERROR(Failed(hr) ? hr : ERR_FAIL, "Vertices->Lock(BACKGROUND)");
-        return;
-    }
-    std::memcpy(bytes, kBackgroundQuad, sizeof(kBackgroundQuad));
-    hr = buffer->Unlock();
-    if (Failed(hr))
-        REPORT_ERROR(hr, "Unlock(BACKGROUND)");
+    FILL_QUAD_BUFFER(buffer, kBackgroundQuad, "Vertices->Lock(BACKGROUND)", "Unlock(BACKGROUND)");
 }
 
 void DrawMenuFrame() {

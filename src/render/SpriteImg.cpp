@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/QuadBuffer.h"
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
 
@@ -24,13 +25,8 @@ Status SpriteImg::LoadWithSize(const std::string& fileName, int32_t newWidth, in
     texture = nullptr;
     vertexBuffer = nullptr;
 
-    Status hr = g_pd3dDevice == nullptr
-                    ? ERR_INVALIDCALL
-                    : g_pd3dDevice->CreateVertexBuffer(kSpriteQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
-                                                       POOL_MANAGED, &vertexBuffer);
+    Status hr = MAKE_QUAD_BUFFER("Sprite", &vertexBuffer);
     if (Failed(hr)) {
-        vertexBuffer = nullptr;
-        REPORT_ERROR(hr, "CreateVertexBuffer(Sprite)");
         return hr;
     }
     hr = CreateTextureFromFileEx(g_pd3dDevice, fileName.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
@@ -145,29 +141,10 @@ Status SpriteImg::BuildQuad() {
         REPORT_ERROR(ERR_INVALIDCALL, "Vertices->Lock(BACKGROUND)");
         return ERR_INVALIDCALL;
     }
-    uint8_t* bytes = nullptr;
-    Status hr = vertexBuffer->Lock(0, kSpriteQuadBytes, &bytes, 0);
-    if (Failed(hr)) {
-        REPORT_ERROR(hr, "Vertices->Lock(BACKGROUND)");
-        return hr;
-    }
     // Half sizes in single precision: an odd size puts the edges on half units.
-    const float w = static_cast<float>(width) * 0.5f;
-    const float h = static_cast<float>(height) * 0.5f;
-    const QuadVertex quad[4] = {
-        {-w, +h, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f},  // top left
-        {+w, +h, 1.0f, 0xFFFFFFFF, 1.0f, 0.0f},  // top right
-        {+w, -h, 1.0f, 0xFFFFFFFF, 1.0f, 1.0f},  // bottom right
-        {-w, -h, 1.0f, 0xFFFFFFFF, 0.0f, 1.0f},  // bottom left
-    };
-    static_assert(sizeof(quad) == kSpriteQuadBytes);
-    std::memcpy(bytes, quad, sizeof(quad));
-    hr = vertexBuffer->Unlock();
-    if (Failed(hr)) {
-        REPORT_ERROR(hr, "Unlock(BACKGROUND)");
-        return hr;
-    }
-    return S_OK_STATUS;
+    QuadVertex quad[4];
+    FillQuadVertices(quad, static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+    return FILL_QUAD_BUFFER(vertexBuffer, quad, "Vertices->Lock(BACKGROUND)", "Unlock(BACKGROUND)");
 }
 
 Status MovingSprite::ResetState() {

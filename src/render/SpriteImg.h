@@ -14,8 +14,6 @@
 #include "platform/Graphics.h"
 #include "platform/Status.h"
 
-// Bytes of a sprite's quad: four vertices of 24 bytes.
-constexpr uint32_t kSpriteQuadBytes = 4 * sizeof(QuadVertex);
 // Pictures are loaded with opaque magenta as their transparent colour.
 constexpr uint32_t kColourKeyMagenta = 0xFFFF00FF;
 // The refusal code of the sprite itself (a zero width or height).

@@ -10,6 +10,7 @@
 #include "double/GfxDouble.h"
 #include "double/WindowDouble.h"
 #include "game/GameState.h"
+#include "render/QuadBuffer.h"
 #include "render/Scene.h"
 #include "render/SpriteImg.h"
 #include "support/shown_reports.h"
@@ -75,7 +76,7 @@ protected:
     }
     GfxVertexBuffer* MakeQuadBuffer() {
         GfxVertexBuffer* buffer = nullptr;
-        EXPECT_EQ(g_pd3dDevice->CreateVertexBuffer(kSpriteQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
+        EXPECT_EQ(g_pd3dDevice->CreateVertexBuffer(kQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
                                                    POOL_MANAGED, &buffer),
                   0);
         return buffer;
