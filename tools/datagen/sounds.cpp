@@ -71,9 +71,30 @@ Buffer Noise(Rng& rng, double seconds) {
     return b;
 }
 
-// A tone whose frequency follows `freq(t)`, with harmonics of the given weights.
+// Every note ends with a release: over its last `release` seconds (at most half
+// of it) it falls by 60 dB at an even rate, so no note stops with a click.
+constexpr double kRelease = 0.03;
+
+void FadeOut(Buffer& b, double release) {
+    const size_t n = std::min(b.size() / 2, static_cast<size_t>(release * kRate));
+    for (size_t i = 0; i < n; ++i) {
+        b[b.size() - n + i] *= std::pow(0.001, static_cast<double>(i + 1) / n);
+    }
+}
+
+// A noise burst or other sound dying away with time constant `decay`, released at its end.
+void Decay(Buffer& b, double decay) {
+    for (size_t i = 0; i < b.size(); ++i) {
+        b[i] *= std::exp(-static_cast<double>(i) * kDt / decay);
+    }
+    FadeOut(b, kRelease);
+}
+
+// A tone whose frequency follows `freq(t)`, with harmonics of the given weights,
+// released over its last `release` seconds.
 template <typename F, typename A>
-Buffer Tone(double seconds, F freq, A amp, std::initializer_list<double> harmonics = {1.0}) {
+Buffer Tone(double seconds, F freq, A amp, std::initializer_list<double> harmonics = {1.0},
+            double release = kRelease) {
     Buffer b(static_cast<size_t>(seconds * kRate));
     double phase = 0;
     for (size_t i = 0; i < b.size(); ++i) {
@@ -87,6 +108,7 @@ Buffer Tone(double seconds, F freq, A amp, std::initializer_list<double> harmoni
         }
         b[i] = s * amp(t);
     }
+    FadeOut(b, release);
     return b;
 }
 
@@ -98,10 +120,9 @@ constexpr double kLoudness = 0.16;
 std::vector<int16_t> Finish(Buffer b, double loudness) {
     const size_t fade = std::min<size_t>(b.size() / 4, kRate / 300);
     for (size_t i = 0; i < fade; ++i) {
-        const double g = static_cast<double>(i) / fade;
-        b[i] *= g;
-        b[b.size() - 1 - i] *= g;
+        b[i] *= static_cast<double>(i) / fade;
     }
+    FadeOut(b, kRelease);
     double peak = 0;
     for (double s : b) {
         peak = std::max(peak, std::abs(s));
@@ -141,9 +162,7 @@ Buffer Pop() {
     Rng rng(0x909);
     Buffer b = Silence(0.2);
     Buffer crack = BandPass(Noise(rng, 0.09), 2600, 0.9);
-    for (size_t i = 0; i < crack.size(); ++i) {
-        crack[i] *= std::exp(-static_cast<double>(i) * kDt / 0.011);
-    }
+    Decay(crack, 0.011);
     Mix(b, crack, 0.0, 2.5);
     Mix(b,
         Tone(
@@ -161,7 +180,7 @@ Buffer Boing(double base, double length, double wobble) {
             return rise * (1 + wobble * std::exp(-t / 0.28) * std::sin(2 * kPi * 11 * t));
         },
         [=](double t) { return std::min(1.0, t / 0.004) * std::exp(-t / (length * 0.38)); },
-        {1.0, 0.45, 0.25, 0.12});
+        {1.0, 0.45, 0.25, 0.12}, length * 0.3);
 }
 
 Buffer Vault() {
@@ -181,19 +200,15 @@ Buffer Vault() {
     Mix(b,
         Tone(
             0.35, [](double t) { return 55 + 60 * std::exp(-t / 0.03); },
-            [](double t) { return std::exp(-t / 0.1); }),
+            [](double t) { return std::exp(-t / 0.1); }, {1.0}, 0.08),
         0.58, 1.4);
     Buffer thud = LowPass(Noise(rng, 0.25), 700);
-    for (size_t i = 0; i < thud.size(); ++i) {
-        thud[i] *= std::exp(-static_cast<double>(i) * kDt / 0.05);
-    }
+    Decay(thud, 0.05);
     Mix(b, thud, 0.58, 3.0);
     // Something rattles after the fall.
     for (int i = 0; i < 4; ++i) {
-        Buffer rattle = BandPass(Noise(rng, 0.03), 1800 + 400 * i, 2.0);
-        for (size_t j = 0; j < rattle.size(); ++j) {
-            rattle[j] *= std::exp(-static_cast<double>(j) * kDt / 0.006);
-        }
+        Buffer rattle = BandPass(Noise(rng, 0.05), 1800 + 400 * i, 2.0);
+        Decay(rattle, 0.006);
         Mix(b, rattle, 0.7 + 0.06 * i + 0.01 * i * i, 0.5 / (1 + i));
     }
     return b;
@@ -206,11 +221,8 @@ Buffer Clap() {
     for (int i = 0; i < claps; ++i) {
         // Claps are densest early and thin out at the end.
         const double t = 1.25 * std::pow(rng.Uniform(), 1.5);
-        Buffer c = BandPass(Noise(rng, 0.03), rng.Range(900, 2400), 1.4);
-        const double decay = rng.Range(0.004, 0.008);
-        for (size_t j = 0; j < c.size(); ++j) {
-            c[j] *= std::exp(-static_cast<double>(j) * kDt / decay);
-        }
+        Buffer c = BandPass(Noise(rng, 0.06), rng.Range(900, 2400), 1.4);
+        Decay(c, rng.Range(0.005, 0.009));
         Mix(b, c, t, rng.Range(0.4, 1.0));
     }
     return b;
@@ -231,12 +243,11 @@ Buffer SexyGroove() {
                 {14, 73.42, 0.16}, {15, 82.41, 0.3}};
     for (const auto& n : bass) {
         const double f = n.freq, len = n.len;
+        // Held for `len`, then released.
         Buffer note = Tone(
-            len + 0.05, [f](double) { return f; },
-            [len](double t) {
-                return std::min(1.0, t / 0.005) * (t < len ? std::exp(-t / 0.25) : 0.0);
-            },
-            {1.0, 0.6, 0.35, 0.2, 0.12});
+            len + 0.06, [f](double) { return f; },
+            [](double t) { return std::min(1.0, t / 0.005) * std::exp(-t / 0.25); },
+            {1.0, 0.6, 0.35, 0.2, 0.12}, 0.06);
         Mix(b, LowPass(note, 900), swing(n.step), 0.9);
     }
     // Wah-wah chord stabs: E9.
@@ -276,15 +287,11 @@ Buffer SexyGroove() {
         }
         if (step == 4 || step == 12) {
             Buffer sn = BandPass(Noise(rng, 0.15), 1800, 0.8);
-            for (size_t j = 0; j < sn.size(); ++j) {
-                sn[j] *= std::exp(-static_cast<double>(j) * kDt / 0.04);
-            }
+            Decay(sn, 0.04);
             Mix(b, sn, swing(step), 0.7);
         }
         Buffer hat = BandPass(Noise(rng, 0.05), 7000, 1.5);
-        for (size_t j = 0; j < hat.size(); ++j) {
-            hat[j] *= std::exp(-static_cast<double>(j) * kDt / (step % 4 == 2 ? 0.03 : 0.012));
-        }
+        Decay(hat, step % 4 == 2 ? 0.03 : 0.012);
         Mix(b, hat, swing(step), 0.25);
     }
     return b;
@@ -295,10 +302,8 @@ Buffer Register() {
     Buffer b = Silence(1.0);
     // "Ka": the keys and the drawer's latch.
     for (double t : {0.0, 0.045, 0.1}) {
-        Buffer click = BandPass(Noise(rng, 0.03), 3200, 1.2);
-        for (size_t j = 0; j < click.size(); ++j) {
-            click[j] *= std::exp(-static_cast<double>(j) * kDt / 0.005);
-        }
+        Buffer click = BandPass(Noise(rng, 0.05), 3200, 1.2);
+        Decay(click, 0.005);
         Mix(b, click, t, 1.2);
     }
     Buffer slide = LowPass(Noise(rng, 0.12), 500);
@@ -306,7 +311,7 @@ Buffer Register() {
         slide[j] *= std::sin(kPi * j / slide.size());
     }
     Mix(b, slide, 0.1, 1.5);
-    // "Ching": the bell.
+    // "Ching": the bell, rung out before the second is over.
     const struct {
         double f, decay, amp;
     } partials[] = {{2093, 0.5, 1.0},
@@ -319,13 +324,45 @@ Buffer Register() {
         Mix(b,
             Tone(
                 0.8, [f](double) { return f; },
-                [d](double t) { return std::min(1.0, t / 0.002) * std::exp(-t / d); }),
+                [d](double t) { return std::min(1.0, t / 0.002) * std::exp(-t / d); }, {1.0}, 0.25),
             0.16, p.amp * 0.5);
     }
     return b;
 }
 
 // --- Voices -----------------------------------------------------------------------------
+
+// The synthesiser ends some sounds of a word abruptly. Where the level drops
+// faster than 1.5 dB per millisecond, the gain eases it down beforehand instead.
+void SoftenFalls(Buffer& b) {
+    const size_t block = kRate / 1000;
+    const size_t blocks = b.size() / block + 1;
+    // Level of each 1 ms block: the RMS of the 5 ms around it.
+    std::vector<double> level(blocks, 0.0);
+    for (size_t k = 0; k < blocks; ++k) {
+        const size_t from = k >= 2 ? (k - 2) * block : 0;
+        const size_t to = std::min(b.size(), (k + 3) * block);
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) {
+            sum += b[i] * b[i];
+        }
+        level[k] = std::sqrt(sum / std::max<size_t>(to - from, 1));
+    }
+    // The highest level each block may have so that what follows is reached
+    // falling no faster than the limit.
+    const double perBlock = std::pow(10.0, 1.5 / 20);
+    std::vector<double> gain(blocks, 1.0);
+    double allowed = 1e9;
+    for (size_t k = blocks; k-- > 0;) {
+        allowed = std::min(level[k], allowed * perBlock);
+        gain[k] = level[k] > 0 ? allowed / level[k] : 1.0;
+    }
+    for (size_t i = 0; i < b.size(); ++i) {
+        const size_t k = i / block;
+        const double frac = static_cast<double>(i % block) / block;
+        b[i] *= gain[k] + (gain[std::min(k + 1, blocks - 1)] - gain[k]) * frac;
+    }
+}
 
 std::vector<short>* g_speech = nullptr;
 
@@ -382,7 +419,10 @@ public:
             ++first;
         while (last > first && std::abs(out[last - 1]) < 0.01)
             --last;
-        return Buffer(out.begin() + first, out.begin() + last);
+        Buffer spoken(out.begin() + first, out.begin() + last);
+        FadeOut(spoken, kRelease);
+        SoftenFalls(spoken);
+        return spoken;
     }
 
 private:
