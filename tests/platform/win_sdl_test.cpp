@@ -408,6 +408,35 @@ TEST_F(WinSdlTest, FocusChangesDuringADialogReachTheWindowProcedure) {
     EXPECT_EQ(g_name, "Ann");
 }
 
+TEST_F(WinSdlTest, WindowEventsWaitingWhenABoxOpensStillReachTheWindow) {
+    // The window has just been shown and put in front, and a box opens (a
+    // start-up report) before the main loop has read a single event. A second
+    // box opens after the first one: the queue must not be lost either time.
+    for (int box = 0; box < 2; ++box) {
+        SCOPED_TRACE(box);
+        g_seen.clear();
+        context->hasFocus = false;
+        WindowEvent(SDL_WINDOWEVENT_SHOWN);
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        g_onIdle = [] { Enter(); };
+        EXPECT_EQ(Win().MessageBox(window, "No sound", "title", MB_OKCANCEL), IDOK);
+        EXPECT_TRUE(context->hasFocus) << "the window does not know it is in front";
+        std::vector<std::pair<WParam, bool>> activations;
+        for (const Seen& s : g_seen) {
+            if (s.message == WM_ACTIVATE) {
+                activations.push_back({s.wParam, s.duringModal});
+            }
+        }
+        // The box kept the activation while it was open and hands it back.
+        const std::vector<std::pair<WParam, bool>> expected = {{WA_ACTIVE, false}};
+        EXPECT_EQ(activations, expected);
+        Msg msg;
+        ASSERT_TRUE(Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+        EXPECT_EQ(msg.message, WM_PAINT) << "the window was shown: it is painted";
+        Win().ValidateRect(window, nullptr);
+    }
+}
+
 TEST_F(WinSdlTest, ClosingTheWindowDuringABoxCancelsItAndClosesAfterwards) {
     g_onIdle = [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); };
     EXPECT_EQ(Win().MessageBox(window, "text", "title", MB_OKCANCEL), IDCANCEL);

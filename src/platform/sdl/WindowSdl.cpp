@@ -3,6 +3,7 @@
 #include "WindowSdl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,11 @@ namespace {
 std::unique_ptr<SdlWindowSystem> g_system;
 char g_desktopTag;
 char g_arrowTag;
+
+// The system whose open box takes the keyboard and mouse events, or null.
+std::atomic<SdlWindowSystem*> g_modalInput{nullptr};
+SDL_EventFilter g_previousFilter = nullptr;
+void* g_previousFilterUser = nullptr;
 
 bool Framed(uint32_t style) {
     return (style & WS_CAPTION) == WS_CAPTION;
@@ -35,6 +41,7 @@ bool InstallSdlWindowSystem() {
     }
     // Typed text is wanted only while an edit control has the focus.
     SDL_StopTextInput();
+    SdlWindowSystem::InstallEventFilter();
     InstallWindowSystem(nullptr);
     g_system.reset();
     g_system = std::make_unique<SdlWindowSystem>();
@@ -72,6 +79,8 @@ SdlWindowContext* SdlMainContext() {
 SdlWindowSystem::SdlWindowSystem() = default;
 
 SdlWindowSystem::~SdlWindowSystem() {
+    SdlWindowSystem* self = this;
+    g_modalInput.compare_exchange_strong(self, nullptr);
     ReleaseWindows();
 }
 
@@ -448,8 +457,12 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
     }
 }
 
-int SDLCALL SdlWindowSystem::ModalFilter(void* user, SDL_Event* event) {
-    auto* system = static_cast<SdlWindowSystem*>(user);
+// The one event filter, installed once before the game window exists: SDL
+// discards every waiting event when a filter is set, and a window that missed
+// its first focus and exposure events would never learn it is in front. An
+// open box is announced to the filter by a pointer, never by a new filter.
+int SDLCALL SdlWindowSystem::ModalFilter(void* /*user*/, SDL_Event* event) {
+    SdlWindowSystem* system = g_modalInput.load();
     switch (event->type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -458,32 +471,42 @@ int SDLCALL SdlWindowSystem::ModalFilter(void* user, SDL_Event* event) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL: {
-            std::lock_guard<std::mutex> lock(system->modalMutex_);
-            system->modalEvents_.push_back(*event);
-            return 0;
-        }
-        default:
-            if (system->previousFilter_ != nullptr) {
-                return system->previousFilter_(system->previousFilterUser_, event);
+        case SDL_MOUSEWHEEL:
+            if (system != nullptr) {
+                std::lock_guard<std::mutex> lock(system->modalMutex_);
+                system->modalEvents_.push_back(*event);
+                return 0;
             }
-            return 1;
+            break;
+        default:
+            break;
     }
+    if (g_previousFilter != nullptr) {
+        return g_previousFilter(g_previousFilterUser, event);
+    }
+    return 1;
+}
+
+void SdlWindowSystem::InstallEventFilter() {
+    SDL_EventFilter current = nullptr;
+    void* user = nullptr;
+    if (SDL_GetEventFilter(&current, &user) == SDL_TRUE && current == &ModalFilter) {
+        return;  // already ours: setting it again would throw the queue away
+    }
+    g_previousFilter = current;
+    g_previousFilterUser = user;
+    SDL_SetEventFilter(&ModalFilter, nullptr);
 }
 
 void SdlWindowSystem::BeginModalInput() {
     if (modalInputDepth_++ == 0) {
-        if (SDL_GetEventFilter(&previousFilter_, &previousFilterUser_) == SDL_FALSE) {
-            previousFilter_ = nullptr;
-            previousFilterUser_ = nullptr;
-        }
-        SDL_SetEventFilter(&SdlWindowSystem::ModalFilter, this);
+        g_modalInput.store(this);
     }
 }
 
 void SdlWindowSystem::EndModalInput() {
     if (modalInputDepth_ > 0 && --modalInputDepth_ == 0) {
-        SDL_SetEventFilter(previousFilter_, previousFilterUser_);
+        g_modalInput.store(nullptr);
         std::lock_guard<std::mutex> lock(modalMutex_);
         modalEvents_.clear();
     }

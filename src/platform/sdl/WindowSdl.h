@@ -101,6 +101,8 @@ public:
     // them, so a key typed or a button clicked in a box never reaches the
     // game's input reading afterwards. Window events pass as usual.
     void BeginModalInput();
+    // Installs the filter that takes a box's events (once; see BeginModalInput).
+    static void InstallEventFilter();
     void EndModalInput();
     bool TakeModalEvent(SDL_Event* event);
 
@@ -130,8 +132,6 @@ private:
     std::mutex modalMutex_;
     std::deque<SDL_Event> modalEvents_;
     int modalInputDepth_ = 0;
-    SDL_EventFilter previousFilter_ = nullptr;
-    void* previousFilterUser_ = nullptr;
     uint32_t periodsBegun_ = 0;
     int comDepth_ = 0;
 };
