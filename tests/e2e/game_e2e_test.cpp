@@ -145,6 +145,17 @@ protected:
                                                      ":print_suppressions=0"}});
     }
 
+    // The game's environment: Env() with the test's own changes.
+    std::vector<std::string> GameEnv() const {
+        std::vector<std::string> env = Env();
+        for (const auto& [name, value] : envOverrides_) {
+            const std::string prefix = name + "=";
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+            env.push_back(prefix + value);
+        }
+        return env;
+    }
+
     CommandResult Xdo(const std::vector<std::string>& args, int timeoutMs = 10000) {
         std::vector<std::string> argv = {"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -166,7 +177,7 @@ protected:
     // Starts the game in the test's directory and waits for its window.
     void StartGame() {
         window_.clear();
-        ASSERT_TRUE(game_.Start({s_binary}, Env(), dir_, dir_ / "game.log"));
+        ASSERT_TRUE(game_.Start({s_binary}, GameEnv(), dir_, dir_ / "game.log"));
         const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
         while (Clock::now() < deadline && game_.Running()) {
             const CommandResult r = Xdo({"search", "--name", "^Tumbaroo v1\\.0$"});
@@ -331,6 +342,7 @@ protected:
     fs::path dir_;
     Child game_;
     std::string window_;
+    std::map<std::string, std::string> envOverrides_;  // for the game only
 };
 
 TEST_F(GameWindowTest, WindowLogoSplashMenuThenEscQuits) {
@@ -383,6 +395,55 @@ TEST_F(GameWindowTest, FirstRunShowsHelpThenNewGameAndEscBackToMenu) {
     ASSERT_TRUE(WaitForScreen("menu", 10000)) << "Esc did not return to the menu";
     Key("Escape");
     ExpectExitCode(0);
+}
+
+TEST_F(GameWindowTest, AReportBoxAtStartUpLeavesTheMenuWorking) {
+    struct Case {
+        const char* what;
+        const char* audioDriver;
+        const char* removed;  // a data file taken away, or null
+    };
+    const Case cases[] = {
+        {"no sound device", "no-such-driver", nullptr},
+        {"one picture missing", "dummy", "10000Small.tga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        envOverrides_["SDL_AUDIODRIVER"] = c.audioDriver;
+        if (c.removed != nullptr) {
+            fs::remove(dir_ / c.removed);
+        }
+        WriteHighScores(ZeroTableFile());
+        StartGame();
+
+        // The report comes over the splash and waits there for OK.
+        Image box;
+        const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
+        bool boxShown = false;
+        while (!boxShown && Clock::now() < deadline && game_.Running()) {
+            boxShown = ScreenIsStill(&box) && MeanDifference(box, s_references["splash"]) > 2.0 &&
+                       MeanDifference(box, s_references["logo"]) > 2.0 &&
+                       MeanDifference(box, s_references["black"]) > 2.0;
+        }
+        ASSERT_TRUE(boxShown) << "no report box at start-up";
+        Key("Return");
+        ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not follow the box";
+
+        // The hand follows the mouse onto the new-game sign ...
+        const Image before = Screenshot();
+        HandTo(90, -146);
+        const Image after = Screenshot();
+        const Region sign = {380, 356, 70, 70};
+        EXPECT_GT(DifferingPixels(before, after, sign), 100) << "the hand does not move";
+        // ... and a click there starts a game.
+        Click();
+        EXPECT_TRUE(WaitForScreen("background", 10000)) << "NEW GAME did not start a game";
+        Key("q");
+        ExpectExitCode(0);
+        if (c.removed != nullptr) {
+            fs::create_symlink(fs::path(s_data) / c.removed, dir_ / c.removed);
+        }
+    }
 }
 
 TEST_F(GameWindowTest, QEndsTheGameFromPlay) {
