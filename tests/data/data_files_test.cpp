@@ -9,6 +9,7 @@
 
 #include "data/data_catalogue.h"
 #include "data/data_readers.h"
+#include "game/Seesaw.h"
 
 namespace {
 
@@ -194,6 +195,66 @@ TEST(DataFiles, SeesawEndsMeetTheClowns) {
     // The stand reaches the bottom of the picture, which is the ring floor.
     const Picture level = Load("SeaSaw2.dds");
     EXPECT_GT(level.Alpha(128, 120), 128);
+}
+
+// The catch zone of a seesaw arm as the player sees it: the columns, in units
+// out from the pivot, in which a launch strength's colour shows.
+enum Strength { kWeak, kMedium, kStrong, kNoZone };
+
+Strength ZoneColour(const uint8_t* px) {
+    if (px[3] < 200)
+        return kNoZone;
+    const int r = px[0], g = px[1], b = px[2];
+    if (b > 180 && r < 120)
+        return kWeak;  // blue
+    if (r > 200 && g > 170 && b < 100)
+        return kMedium;  // yellow
+    if (r > 180 && g < 90 && b < 90)
+        return kStrong;  // red
+    return kNoZone;
+}
+
+TEST(DataFiles, SeesawCatchZonesLineUpWithTheCatchRanges) {
+    // A raised end catches a clown whose centre comes within 35 units of the
+    // end's contact point, 85 units out: from 50 to 120 units. Within 8 units of
+    // 85 the launch is medium, outside it strong, inside it weak.
+    const double end = kSeesawEndX, reach = 35.0, medium = 8.0;
+    const double expected[3][2] = {
+        {end - reach, end - medium}, {end - medium, end + medium}, {end + medium, end + reach}};
+    for (const char* name : {"SeaSaw1.dds", "SeaSaw2.dds", "SeaSaw3.dds"}) {
+        const Picture p = Load(name);
+        ASSERT_EQ(p.width, 256) << name;
+        for (int side : {-1, 1}) {
+            double from[3] = {1e9, 1e9, 1e9}, to[3] = {-1e9, -1e9, -1e9};
+            int bareInk = 0;
+            for (int x = 0; x < p.width; ++x) {
+                // Units covered by this column, measured out from the pivot on this side.
+                const double a = side * (x - 128.0), b = side * (x - 127.0);
+                const double lo = std::min(a, b), hi = std::max(a, b);
+                if (lo < 30)
+                    continue;  // the pivot and the striped stand
+                for (int y = 0; y < p.height; ++y) {
+                    const Strength z = ZoneColour(p.At(x, y));
+                    if (z != kNoZone) {
+                        from[z] = std::min(from[z], lo);
+                        to[z] = std::max(to[z], hi);
+                    }
+                    // The bare arm between the stand and the zones.
+                    if (lo >= 30 && hi <= end - reach - 2) {
+                        EXPECT_EQ(z, kNoZone) << name << " side " << side << " at x " << x;
+                        bareInk += p.Alpha(x, y) > 200;
+                    }
+                }
+            }
+            for (int z = 0; z < 3; ++z) {
+                SCOPED_TRACE(std::string(name) + (side < 0 ? " left" : " right") + " zone " +
+                             std::to_string(z));
+                EXPECT_NEAR(from[z], expected[z][0], 2.0);
+                EXPECT_NEAR(to[z], expected[z][1], 2.0);
+            }
+            EXPECT_GT(bareInk, 18 * 4) << name << ": the arm between stand and zones is missing";
+        }
+    }
 }
 
 TEST(DataFiles, AnimationsReallyMove) {

@@ -1,5 +1,6 @@
 // Balloons, the seesaw, the trampolines, the medals, the hand cursor and the
 // window icon.
+#include <algorithm>
 #include <cmath>
 
 #include "clown.h"
@@ -176,9 +177,28 @@ Image BalloonShreds(const BalloonColour& c, int seed) {
 // top of the plank passes through the pivot top (0, -36); a raised end's top
 // is at (-85, -20) or (85, -20), a lowered end's near (-90, -53) or (90, -53),
 // where the seated clown's seat rests.
+//
+// A raised end catches a falling clown whose centre comes within 35 units of
+// (+-85, -20): from 50 to 120 units out from the pivot. That part of each arm
+// is a padded catch zone in three colours, bounded by vertical lines so that it
+// covers exactly those columns whatever the tilt: blue on the inner part (a weak
+// launch), yellow within 8 units of 85 (medium), red on the outer part (strong),
+// with one, two and three chevrons pointing outwards. Between the zones and the
+// pivot the arm is plain brown wood.
 
 constexpr double kPivotTop = -36.0;
 constexpr double kTiltSlope = 16.0 / 85.0;
+
+struct SeesawZone {
+    double inner, outer;  // units out from the pivot
+    uint32_t colour;
+};
+
+constexpr SeesawZone kSeesawZones[3] = {
+    {50.0, 77.0, 0x2f6ef2},   // weak
+    {77.0, 93.0, 0xffcf1f},   // medium
+    {93.0, 120.0, 0xe8322b},  // strong
+};
 
 Image Seesaw(int tilt) {  // -1 left end up, 0 level, 1 right end up
     Canvas canvas(256, 128);
@@ -220,44 +240,85 @@ Image Seesaw(int tilt) {  // -1 left end up, 0 level, 1 right end up
     RoundedRect(cr, px(-28), py(-57), 56, 6.5, 3);
     FillOutlined(cr, kRed, kOutline, 1.4);
 
-    // The plank, rotated about the pivot top.
-    const double angle = std::atan(kTiltSlope) * tilt;  // y-up: positive raises the right end
-    cairo_save(cr);
-    cairo_translate(cr, px(0), py(kPivotTop));
-    cairo_rotate(cr, -angle);
-    const double half = 107, thick = 7.5;
-    const double endX = 85.0 / std::cos(angle);
-    RoundedRect(cr, -half, 0, 2 * half, thick, 3.5);
-    cairo_pattern_t* wood = VerticalGradient(0, thick, 0xffe070, 0xe0a020);
+    // The plank, in picture coordinates: its top rises by the slope from the
+    // pivot top, its ends are cut vertically at the outer edge of the catch zones.
+    const double slope = kTiltSlope * tilt;
+    const double reach = kSeesawZones[2].outer, thick = 7.0, pad = 3.0;
+    auto top = [&](double x) { return kPivotTop + slope * x; };
+    auto band = [&](double x0, double x1, double above, double below) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, px(x0), py(top(x0) + above));
+        cairo_line_to(cr, px(x1), py(top(x1) + above));
+        cairo_line_to(cr, px(x1), py(top(x1) - below));
+        cairo_line_to(cr, px(x0), py(top(x0) - below));
+        cairo_close_path(cr);
+    };
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    band(-reach, reach, 0, thick);
+    cairo_pattern_t* wood = VerticalGradient(py(top(0)), py(top(0) - thick), 0xc98a4b, 0x8a5426);
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, slope, 0, 1, 0, -slope * 128.0);
+    cairo_pattern_set_matrix(wood, &shear);
     cairo_set_source(cr, wood);
-    cairo_fill_preserve(cr);
+    cairo_fill(cr);
     cairo_pattern_destroy(wood);
+    // Grain on the bare wood between the zones and the pivot.
+    for (int side = -1; side <= 1; side += 2) {
+        for (double g : {2.2, 4.6}) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, px(side * 6.0), py(top(side * 6.0) - g));
+            cairo_line_to(cr, px(side * 46.0), py(top(side * 46.0) - g));
+            SetColour(cr, 0x6a3c1a, 0.55);
+            cairo_set_line_width(cr, 0.8);
+            cairo_stroke(cr);
+        }
+    }
+    // The catch zones: the plank and a cushion on top of it, one colour per zone.
+    for (int side = -1; side <= 1; side += 2) {
+        for (const SeesawZone& z : kSeesawZones) {
+            const double x0 = side * z.inner, x1 = side * z.outer;
+            band(std::min(x0, x1), std::max(x0, x1), pad, thick);
+            SetColour(cr, z.colour);
+            cairo_fill(cr);
+        }
+        // A light stripe along the cushion's top edge.
+        band(std::min(side * 50.0, side * reach), std::max(side * 50.0, side * reach), pad - 0.6,
+             -pad + 1.6);
+        SetColour(cr, kWhite, 0.35);
+        cairo_fill(cr);
+        // The outline of the cushion and the seam between cushion and plank.
+        band(std::min(side * 50.0, side * reach), std::max(side * 50.0, side * reach), pad, thick);
+        SetColour(cr, kOutline);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, px(side * 50.0), py(top(side * 50.0)));
+        cairo_line_to(cr, px(side * reach), py(top(side * reach)));
+        SetColour(cr, kOutline, 0.6);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+        // Chevrons pointing outwards: one, two, three for weak, medium, strong.
+        for (int zone = 0; zone < 3; ++zone) {
+            const SeesawZone& z = kSeesawZones[zone];
+            const double mid = (z.inner + z.outer) / 2, gap = 4.0;
+            for (int c = 0; c <= zone; ++c) {
+                const double x = side * (mid + (c - zone / 2.0) * gap);
+                const double y = top(x) - thick / 2 + 0.5;
+                cairo_new_path(cr);
+                cairo_move_to(cr, px(x - side * 1.6), py(y + 2.4));
+                cairo_line_to(cr, px(x + side * 1.2), py(y));
+                cairo_line_to(cr, px(x - side * 1.6), py(y - 2.4));
+                SetColour(cr, kWhite);
+                cairo_set_line_width(cr, 1.3);
+                cairo_stroke(cr);
+            }
+        }
+    }
+    // The whole plank's outline.
+    band(-reach, reach, 0, thick);
     SetColour(cr, kOutline);
     cairo_set_line_width(cr, 1.4);
     cairo_stroke(cr);
-    // Red diamonds along the plank.
-    for (int i = -4; i <= 4; ++i) {
-        if (i == 0)
-            continue;
-        const double x = i * 20.0;
-        cairo_new_path(cr);
-        cairo_move_to(cr, x - 4, thick / 2);
-        cairo_line_to(cr, x, 1.2);
-        cairo_line_to(cr, x + 4, thick / 2);
-        cairo_line_to(cr, x, thick - 1.2);
-        cairo_close_path(cr);
-        SetColour(cr, kRed);
-        cairo_fill(cr);
-    }
-    // Padded seats at both ends, where the clowns meet the plank.
-    for (int side = -1; side <= 1; side += 2) {
-        RoundedRect(cr, side * endX - 13, -3.0, 26, 4.5, 2.2);
-        FillOutlined(cr, kRed, kOutline, 1.2);
-        cairo_new_path(cr);
-        cairo_arc(cr, side * (half - 2), thick / 2, 4.5, 0, 2 * kPi);
-        FillOutlined(cr, kBlue, kOutline, 1.2);
-    }
-    cairo_restore(cr);
     // The pivot pin.
     cairo_new_path(cr);
     cairo_arc(cr, px(0), py(kPivotTop - 3.8), 4.2, 0, 2 * kPi);
