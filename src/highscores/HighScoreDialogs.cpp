@@ -44,6 +44,9 @@ void RunListDialog() {
     const intptr_t result =
         Win().DialogBoxParam(g_hInstance, HighScoreListTemplate(), g_hWnd, HighScoreListDlgProc, 0);
     if (result == 0) {
+        // The dialog clears the request when it opens; one that never opened
+        // must clear it too, or the next frame would ask (and report) again.
+        g_showHighScores = false;
         REPORT_ERROR(static_cast<int32_t>(Win().GetLastError()), "Creating dialog-box");
     }
 }

@@ -437,6 +437,34 @@ TEST_F(GameOver, NewGameFromTheMenuAfterAGameOverEndsItsOwnGameOver) {
     EXPECT_EQ(g_gameState, STATE_GAMEOVER);
 }
 
+using HighScoreListKey = GameStateFixture;
+
+TEST_F(HighScoreListKey, ListThatCannotBeCreatedIsReportedOnceAndTheRequestCleared) {
+    g_gameState = STATE_GAMEOVER;
+    win_->Fail("DialogBoxParam", SYSERR_RESOURCE_NAME_NOT_FOUND);  // every list fails
+    input_->SetKey(KEY_F3, true);
+    Frame();
+    input_->SetKey(KEY_F3, false);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    ASSERT_EQ(win_->dialogs.size(), 1u);
+    int reports = 0;
+    for (const MessageBoxRecord& box : win_->messageBoxes) {
+        reports += box.text.find("Extra Info: Creating dialog-box") != std::string::npos;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(g_showHighScores);
+    EXPECT_FALSE(g_quit);
+    EXPECT_EQ(g_gameState, STATE_GAMEOVER);
+    // The key asks again, and the list is shown once it can be.
+    win_->ClearFailures();
+    input_->SetKey(KEY_F3, true);
+    Frame();
+    EXPECT_EQ(win_->dialogs.size(), 2u);
+    EXPECT_FALSE(g_showHighScores);
+}
+
 using Startup = GameStateFixture;
 
 TEST_F(Startup, StartupStatesRespectAnEarlierFocusLoss) {

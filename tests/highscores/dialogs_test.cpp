@@ -222,11 +222,13 @@ TEST_F(HighScoreDialogs, ListDialogRunsInExtWindowAndRestoresTheState) {
 
 TEST_F(HighScoreDialogs, ListDialogThatCannotBeCreatedIsReported) {
     g_gameState = STATE_RUNNING;
+    g_showHighScores = true;  // asked for by F3
     win_->ScriptDialog({.failCreate = true, .createError = SYSERR_RESOURCE_NAME_NOT_FOUND});
 
     ShowHighScores();
 
     ExpectCreationReport();
+    EXPECT_FALSE(g_showHighScores);  // asked once, reported once
     EXPECT_EQ(g_gameState, STATE_RUNNING);
     EXPECT_EQ(g_lastState, STATE_GNONE);
 }
