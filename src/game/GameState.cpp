@@ -33,6 +33,7 @@ uint32_t g_prevScore = 0;
 uint32_t g_lifeScore = 0;
 int32_t g_lives = 5;
 uint32_t g_extraLivesGiven = 0;
+uint32_t g_angelsOwed = 0;
 double g_gameSpeed = kBaseSpeed;
 double g_nextSpeedUpScore = 1000.0;
 double g_lifeSpeed = kBaseSpeed;
@@ -109,6 +110,7 @@ void StartNewGame() {
     g_lifeSpeed = kBaseSpeed;
     g_nextSpeedUpScore = 1000.0;
     g_extraLivesGiven = 0;
+    g_angelsOwed = 0;
     g_medalsPaid = 0;
     g_seesawTilting = false;
 }
@@ -176,31 +178,44 @@ namespace {
 bool GameIsOver() {
     return g_gameState == STATE_GAMEOVER || g_gameState == STATE_GAMEOVERING;
 }
-}  // namespace
 
-void CheckExtraLife() {
-    // 64-bit, so that the threshold cannot wrap however many lives were given.
-    const uint64_t threshold = (static_cast<uint64_t>(g_extraLivesGiven) + 1) * kExtraLifeScore;
-    if (g_score < threshold || GameIsOver()) {
-        return;
-    }
-    g_extraLivesGiven += 1;
-    g_lives += 1;
-    PlaySound(g_sndHallelu);
-    // With every clown object in use the life still counts, but no angel can
-    // fly to the reserve row.
-    if (g_spareClowns.empty()) {
-        return;
-    }
+// The last spare becomes an extra-life angel rising to the reserve row at x.
+void SendAngel(float x) {
     ClownObj* angel = g_spareClowns.back();
     g_spareClowns.pop_back();
     angel->clownState = CLOWN_ANGEL;
-    angel->x = static_cast<float>((g_lives - 2) * 30 - 80);
+    angel->x = x;
     angel->y = 120.0f;
     angel->SetVelocity(0.0f, 0.05f);
     angel->frame = 0;
     angel->nextFrameTime = g_frameTime + 100;
     g_waitingClowns.push_back(angel);
+}
+}  // namespace
+
+void CheckExtraLife() {
+    // 64-bit, so that the threshold cannot wrap however many lives were given.
+    const uint64_t threshold = (static_cast<uint64_t>(g_extraLivesGiven) + 1) * kExtraLifeScore;
+    if (GameIsOver()) {
+        return;
+    }
+    if (g_score >= threshold) {
+        g_extraLivesGiven += 1;
+        g_lives += 1;
+        PlaySound(g_sndHallelu);
+        if (!g_spareClowns.empty()) {
+            // The angel heads for the next free place of the row.
+            SendAngel(static_cast<float>((g_lives - 2) * 30 - 80));
+            return;
+        }
+        // Every clown object is in use: the life counts at once, and its clown
+        // flies in as soon as a death frees one.
+        g_angelsOwed += 1;
+    }
+    if (g_angelsOwed > 0 && !g_spareClowns.empty()) {
+        g_angelsOwed -= 1;
+        SendAngel(-80.0f + 30.0f * static_cast<float>(g_waitingClowns.size()));
+    }
 }
 
 void CheckScoreMedals() {

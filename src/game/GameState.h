@@ -45,6 +45,9 @@ extern uint32_t g_prevScore;        // g_score at the previous frame's bookkeepi
 extern uint32_t g_lifeScore;        // points since the current life began (0)
 extern int32_t g_lives;             // lives left, counting the clown in play (5)
 extern uint32_t g_extraLivesGiven;  // extra lives given in this game (0)
+// Extra lives counted while every clown object was in use; each one's angel
+// flies in as soon as a death frees a clown (0).
+extern uint32_t g_angelsOwed;
 extern double g_gameSpeed;          // game-wide speed factor (kBaseSpeed)
 extern double g_nextSpeedUpScore;   // score to exceed for the next speed-up (1000.0)
 extern double g_lifeSpeed;          // per-life speed factor (kBaseSpeed)
@@ -79,7 +82,7 @@ double EffectiveSpeed();
 
 // The score-driven steps at the start of every game-path frame.
 void UpdateGameSpeed();   // at most one speed-up per frame
-void CheckExtraLife();    // one life (and its angel) per 10000 points
+void CheckExtraLife();    // one life (and its angel) per 10000 points; owed angels
 void CheckScoreMedals();  // the 25000, 10000-in-a-life, 10-mini and 10-bounce medals
 
 // The end-of-game step: acts only in STATE_GAMEOVERING (medal payout, then

@@ -121,6 +121,7 @@ protected:
         g_lifeScore = 0;
         g_lives = 5;
         g_extraLivesGiven = 0;
+        g_angelsOwed = 0;
         g_gameSpeed = kBaseSpeed;
         g_nextSpeedUpScore = 1000.0;
         g_lifeSpeed = kBaseSpeed;

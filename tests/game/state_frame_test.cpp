@@ -221,6 +221,27 @@ TEST_F(ExtraLife, EmptyPoolStillCountsTheLife) {
     EXPECT_EQ(g_lives, 4);
     EXPECT_EQ(g_waitingClowns.size(), 2u);
     EXPECT_EQ(Plays(g_sndHallelu), 1);
+    EXPECT_EQ(g_angelsOwed, 1u);
+    // The life's angel flies as soon as a clown is free, to the row's next
+    // free place, with no second life or sound.
+    CheckExtraLife();
+    EXPECT_EQ(g_waitingClowns.size(), 2u);
+    g_clownSpare1.clownState = CLOWN_HIDDEN;
+    g_spareClowns = {&g_clownSpare1};
+    CheckExtraLife();
+    EXPECT_EQ(g_lives, 4);
+    EXPECT_EQ(g_extraLivesGiven, 1u);
+    EXPECT_EQ(g_angelsOwed, 0u);
+    EXPECT_EQ(Plays(g_sndHallelu), 1);
+    ASSERT_EQ(g_waitingClowns.size(), 3u);
+    EXPECT_EQ(g_waitingClowns.back(), &g_clownSpare1);
+    EXPECT_EQ(g_clownSpare1.clownState, CLOWN_ANGEL);
+    EXPECT_EQ(g_clownSpare1.x, 2 * 30.0 - 80.0);
+    EXPECT_TRUE(g_spareClowns.empty());
+    // A new game owes nothing.
+    g_angelsOwed = 3;
+    StartNewGame();
+    EXPECT_EQ(g_angelsOwed, 0u);
 }
 
 TEST_F(ExtraLife, MissingSoundOnlySilencesIt) {

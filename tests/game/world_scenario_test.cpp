@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "InputDouble.h"
 #include "highscores/HighScores.h"
@@ -35,6 +36,7 @@ protected:
         g_ignoreNextClick = false;
         g_clickLatch = g_middleLatch = g_pauseLatch = false;
         g_extraLivesGiven = 0;
+        g_angelsOwed = 0;
         g_nextSpeedUpScore = 1000.0;
         now_ = g_frameTime;
         win_->SetTime(now_);
@@ -303,6 +305,80 @@ TEST_F(ScenarioTest, GameOverPaysOutTwoMedals) {
         entered = entered || s == scoreBefore + 500u + 2000u;
     }
     EXPECT_TRUE(entered);
+    EXPECT_TRUE(std::filesystem::exists(kHiScoreFile));
+}
+
+// Every clown object is in exactly one place: a playing slot, the reserve row
+// or the spare pool.
+void ExpectEveryClownOnce() {
+    std::multiset<ClownObj*> seen = {g_pClownA, g_pClownB};
+    seen.insert(g_waitingClowns.begin(), g_waitingClowns.end());
+    seen.insert(g_spareClowns.begin(), g_spareClowns.end());
+    EXPECT_EQ(seen.size(), 12u);
+    EXPECT_EQ(std::set<ClownObj*>(seen.begin(), seen.end()).size(), 12u);
+}
+
+TEST_F(ScenarioTest, ManyExtraLivesAreEachPlayedWithTheirOwnClown) {
+    StartPlaying();
+    // Eight extra lives in a row (scripted points): the first six take the
+    // six spares; the last two find every clown in use and wait for theirs.
+    for (int given = 1; given <= 8; ++given) {
+        g_score = static_cast<uint32_t>(given) * 10000u;
+        Frame(Aim::Strong);
+        ASSERT_EQ(g_lives, 5 + given);
+        ExpectEveryClownOnce();
+    }
+    EXPECT_TRUE(g_spareClowns.empty());
+    EXPECT_EQ(g_waitingClowns.size(), 10u);
+    EXPECT_EQ(g_angelsOwed, 2u);
+
+    // Every clown is let fall. Each death but the last is followed by a
+    // click that sends in a reserve clown of its own; a clown freed by a
+    // death carries an owed life back to the row.
+    int deaths = 0;
+    int livesGivenLater = 0;
+    while (g_gameState == STATE_RUNNING) {
+        ASSERT_TRUE(RunUntil([] { return g_gameState != STATE_RUNNING; }, Aim::Miss, 5000))
+            << "death " << deaths;
+        ++deaths;
+        ASSERT_LE(deaths, 16);
+        ExpectEveryClownOnce();
+        if (g_lives == 0) {
+            break;
+        }
+        ASSERT_EQ(g_gameState, STATE_CLOWNDEATH);
+        ClownObj* dead = g_pClownA->deathPhase != 0 ? g_pClownA : g_pClownB;
+        ASSERT_FALSE(g_waitingClowns.empty()) << "no clown for life " << g_lives;
+        ClownObj* next = g_waitingClowns.back();
+        Click();
+        ASSERT_EQ(g_gameState, STATE_RUNNING);
+        EXPECT_TRUE(g_pClownA == next || g_pClownB == next);
+        EXPECT_NE(next, dead);
+        // The dead clown is a spare again, or already the angel of an owed life.
+        EXPECT_TRUE(dead->clownState == CLOWN_HIDDEN ||
+                    (dead->clownState == CLOWN_ANGEL && g_waitingClowns.back() == dead))
+            << dead->clownState;
+        ExpectEveryClownOnce();
+        if (deaths == 4) {
+            // One more life in the middle of it, with a free clown by now.
+            g_score = 90000;
+            Frame(Aim::Miss);
+            ++livesGivenLater;
+            ExpectEveryClownOnce();
+        }
+        // With lives left over, the row is never empty while a life is played.
+        EXPECT_EQ(g_waitingClowns.size() + 1, static_cast<size_t>(std::min(g_lives, 11)))
+            << "lives " << g_lives;
+    }
+    EXPECT_EQ(deaths, 5 + 8 + livesGivenLater);
+    EXPECT_EQ(g_angelsOwed, 0u);
+
+    // The last death ends the game: a click does nothing, the animation's end
+    // starts the game over, and the table is saved.
+    EXPECT_EQ(g_gameState, STATE_CLOWNDEATH);
+    Click();
+    EXPECT_EQ(g_gameState, STATE_CLOWNDEATH);
+    ASSERT_TRUE(RunUntil([] { return g_gameState == STATE_GAMEOVER; }, Aim::Miss, 2000));
     EXPECT_TRUE(std::filesystem::exists(kHiScoreFile));
 }
 
