@@ -93,7 +93,7 @@ TEST_F(SoundEffectsTest, AFailingSetupStepIsReportedAndLeavesTheGameSilent) {
         ReleaseSoundGlobals();
         sound_->Reset();
         win_->messageBoxes.clear();
-        sound_->Fail(c.op, nullptr, ERR_SND_NODRIVER);
+        sound_->Fail(c.op, ERR_SND_NODRIVER, kFailOnce);
         SetupSound(window_);
         const std::vector<ShownReport> reports = ShownReports(*win_);
         ASSERT_EQ(reports.size(), 1u);
@@ -180,7 +180,7 @@ TEST_F(SoundEffectsTest, PopReportsOnlyTheCallsItsRowAsksFor) {
     SetupSound(window_);
     for (SoundOp op : {SoundOp::SetPan, SoundOp::SetFrequency, SoundOp::SetCurrentPosition,
                        SoundOp::Play, SoundOp::Stop}) {
-        sound_->Fail(op, g_sndPop, ERR_SND_INVALIDCALL, SoundDouble::kAlways);
+        sound_->FailOn(op, g_sndPop, ERR_SND_INVALIDCALL, kFailAlways);
     }
     struct Case {
         uint32_t reports;

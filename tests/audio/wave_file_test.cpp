@@ -164,7 +164,7 @@ TEST_F(WaveFileTest, MissingFileOrFailingBufferGivesNoBuffer) {
     for (const Case& c : cases) {
         win_->messageBoxes.clear();
         sound_->ClearFailures();
-        sound_->Fail(c.op, nullptr, ERR_SND_INVALIDCALL);
+        sound_->Fail(c.op, ERR_SND_INVALIDCALL, kFailOnce);
         EXPECT_EQ(LoadWaveFile(path.c_str()), nullptr);
         EXPECT_EQ(ShownLabels(*win_), c.labels);
     }

@@ -240,8 +240,8 @@ TEST_F(ContactsTest, PopSoundIsPannedByTheTruncatedBalloonPositionAndReportedByR
         EXPECT_LE(pop->frequency, 27049u);
         EXPECT_TRUE(pop->playing);
 
-        sound.Fail(SoundOp::SetPan, g_sndPop, ERR_SND_INVALIDCALL);
-        sound.Fail(SoundOp::Play, g_sndPop, ERR_SND_INVALIDCALL);
+        sound.FailOn(SoundOp::SetPan, g_sndPop, ERR_SND_INVALIDCALL, kFailOnce);
+        sound.FailOn(SoundOp::Play, g_sndPop, ERR_SND_INVALIDCALL, kFailOnce);
         AnimObj& next = Show(k.row, 6);
         Flyer(next.x, next.y, 0.0, 0.1);
         UpdateContacts();

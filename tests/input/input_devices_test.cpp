@@ -40,7 +40,7 @@ TEST_F(Devices, EverySetUpFailureIsReportedWithItsLabel) {
         ReleaseDevices();
         win_->messageBoxes.clear();
         input_->Reset();
-        input_->Fail(c.op, c.device, ERR_FAIL);
+        input_->FailOn(c.op, c.device, ERR_FAIL, kFailOnce);
         InitInput(g_hWnd);
         if (c.label == nullptr) {
             EXPECT_TRUE(win_->messageBoxes.empty());
@@ -63,7 +63,7 @@ TEST_F(Devices, EverySetUpFailureIsReportedWithItsLabel) {
 TEST_F(Devices, MissingDevicesAreNeverRead) {
     ReleaseDevices();
     input_->Reset();
-    input_->Fail(InputOp::CreateInputSystem, kAnyInputDevice, ERR_FAIL);
+    input_->Fail(InputOp::CreateInputSystem, ERR_FAIL, kFailOnce);
     InitInput(g_hWnd);
     g_gameState = STATE_RUNNING;
     input_->SetButton(0, true);
@@ -107,7 +107,7 @@ TEST_F(Devices, OtherReadFailureIsShownAsLostInput) {
     g_gameState = STATE_RUNNING;
     input_->MoveMouse(3, 0);
     Input();
-    input_->Fail(InputOp::GetDeviceState, INPUTDEV_SYSMOUSE, ERR_FAIL);
+    input_->FailOn(InputOp::GetDeviceState, INPUTDEV_SYSMOUSE, ERR_FAIL, kFailOnce);
     input_->MoveMouse(5, 0);
     Input();
     ASSERT_EQ(win_->messageBoxes.size(), 1u);
@@ -122,8 +122,8 @@ TEST_F(Devices, ReinitSwitchesTheMouseMode) {
     EXPECT_TRUE(input_->Acquired(INPUTDEV_SYSMOUSE));
     ReinitMouse(false);
     EXPECT_EQ(input_->CooperativeLevel(INPUTDEV_SYSMOUSE), 0x05u);
-    input_->Fail(InputOp::SetCooperativeLevel, INPUTDEV_SYSMOUSE, ERR_FAIL);
-    input_->Fail(InputOp::Acquire, INPUTDEV_SYSMOUSE, ERR_FAIL);
+    input_->FailOn(InputOp::SetCooperativeLevel, INPUTDEV_SYSMOUSE, ERR_FAIL, kFailOnce);
+    input_->FailOn(InputOp::Acquire, INPUTDEV_SYSMOUSE, ERR_FAIL, kFailOnce);
     ReinitMouse(true);
     ASSERT_EQ(win_->messageBoxes.size(), 1u);  // the Acquire failure is silent
     const std::string& text = win_->messageBoxes[0].text;

@@ -94,7 +94,7 @@ TEST_F(InsndInputDoubleTest, FailuresComeOnceNTimesOrAlways) {
     MouseState state;
     input->MoveMouse(3, 0);
     // The mouse read failing with "not acquired" once, then working after an Acquire.
-    input->Fail(InputOp::GetDeviceState, INPUTDEV_SYSMOUSE, ERR_NOTACQUIRED);
+    input->FailOn(InputOp::GetDeviceState, INPUTDEV_SYSMOUSE, ERR_NOTACQUIRED, kFailOnce);
     state.lX = 77;
     EXPECT_EQ(ReadMouse(state), ERR_NOTACQUIRED);
     EXPECT_EQ(state.lX, 77) << "a failed read writes nothing";
@@ -104,7 +104,7 @@ TEST_F(InsndInputDoubleTest, FailuresComeOnceNTimesOrAlways) {
     ASSERT_EQ(ReadMouse(state), S_OK_STATUS);
     EXPECT_EQ(state.lX, 3) << "the motion waited for a good read";
 
-    input->Fail(InputOp::Acquire, INPUTDEV_SYSMOUSE, ERR_FAIL, 2, 1);  // pass one, fail two
+    input->FailOn(InputOp::Acquire, INPUTDEV_SYSMOUSE, ERR_FAIL, 2, 1);  // pass one, fail two
     ASSERT_EQ(mouse->Unacquire(), S_OK_STATUS);
     EXPECT_EQ(mouse->Acquire(), S_OK_STATUS);
     ASSERT_EQ(mouse->Unacquire(), S_OK_STATUS);
@@ -112,7 +112,7 @@ TEST_F(InsndInputDoubleTest, FailuresComeOnceNTimesOrAlways) {
     EXPECT_EQ(mouse->Acquire(), ERR_FAIL);
     EXPECT_EQ(mouse->Acquire(), S_OK_STATUS);
 
-    input->Fail(InputOp::GetDeviceState, kAnyInputDevice, ERR_FAIL, InputDouble::kAlways);
+    input->Fail(InputOp::GetDeviceState, ERR_FAIL, kFailAlways);
     uint8_t keys[256];
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(keyboard->GetDeviceState(256, keys), ERR_FAIL);
@@ -124,11 +124,11 @@ TEST_F(InsndInputDoubleTest, FailuresComeOnceNTimesOrAlways) {
     EXPECT_EQ(reads.front().result, ERR_NOTACQUIRED);
 
     InputSystem* none = nullptr;
-    input->Fail(InputOp::CreateInputSystem, kAnyInputDevice, ERR_OUTOFMEMORY);
+    input->Fail(InputOp::CreateInputSystem, ERR_OUTOFMEMORY, kFailOnce);
     EXPECT_EQ(CreateInputSystem(nullptr, INPUT_VERSION, &none), ERR_OUTOFMEMORY);
     EXPECT_EQ(none, nullptr);
     InputDevice* nothing = nullptr;
-    input->Fail(InputOp::CreateDevice, INPUTDEV_SYSMOUSE, ERR_FAIL);
+    input->FailOn(InputOp::CreateDevice, INPUTDEV_SYSMOUSE, ERR_FAIL, kFailOnce);
     EXPECT_EQ(system->CreateDevice(INPUTDEV_SYSMOUSE, &nothing), ERR_FAIL);
     EXPECT_EQ(nothing, nullptr);
 }
@@ -290,8 +290,8 @@ TEST_F(InsndSoundDoubleTest, FailuresHitTheChosenCallOnTheChosenBuffer) {
     SoundBuffer* b = nullptr;
     ASSERT_EQ(Create(100, &a), S_OK_STATUS);
     ASSERT_EQ(Create(100, &b), S_OK_STATUS);
-    sound->Fail(SoundOp::SetPan, a, ERR_SND_INVALIDCALL, SoundDouble::kAlways);
-    sound->Fail(SoundOp::Play, nullptr, ERR_SND_BUFFERLOST, 1);
+    sound->FailOn(SoundOp::SetPan, a, ERR_SND_INVALIDCALL, kFailAlways);
+    sound->Fail(SoundOp::Play, ERR_SND_BUFFERLOST, 1);
     EXPECT_EQ(b->SetPan(500), S_OK_STATUS);
     EXPECT_EQ(a->SetPan(500), ERR_SND_INVALIDCALL);
     EXPECT_EQ(a->SetPan(500), ERR_SND_INVALIDCALL);
@@ -300,11 +300,11 @@ TEST_F(InsndSoundDoubleTest, FailuresHitTheChosenCallOnTheChosenBuffer) {
     EXPECT_FALSE(sound->Find(b)->playing);
     EXPECT_EQ(a->Play(0, 0, 0), S_OK_STATUS);
 
-    sound->Fail(SoundOp::CreateSoundDevice, nullptr, ERR_SND_NODRIVER);
+    sound->Fail(SoundOp::CreateSoundDevice, ERR_SND_NODRIVER, kFailOnce);
     SoundDevice* none = nullptr;
     EXPECT_EQ(CreateSoundDevice(nullptr, &none), ERR_SND_NODRIVER);
     EXPECT_EQ(none, nullptr);
-    sound->Fail(SoundOp::CreateSoundBuffer, nullptr, ERR_OUTOFMEMORY);
+    sound->Fail(SoundOp::CreateSoundBuffer, ERR_OUTOFMEMORY, kFailOnce);
     SoundBuffer* c = nullptr;
     EXPECT_EQ(Create(100, &c), ERR_OUTOFMEMORY);
     EXPECT_EQ(c, nullptr);

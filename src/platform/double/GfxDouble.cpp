@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "../common/Picture.h"
 
@@ -643,44 +644,70 @@ void GfxDouble::ResetDeviceState() {
     MatrixIdentity(&state.projection);
 }
 
-void GfxDouble::Fail(const std::string& op, Status code, int times) {
-    FailRule rule;
-    rule.op = op;
-    rule.code = code;
-    rule.times = times;
-    rules_.push_back(std::move(rule));
+namespace {
+// Every operation the double can fail ("Release" is recorded but never fails).
+constexpr const char* kGfxOps[] = {
+    "CreateGfxSystem",
+    "GetAdapterDisplayMode",
+    "CreateDevice",
+    "Clear",
+    "BeginScene",
+    "EndScene",
+    "Present",
+    "SetTransform",
+    "SetRenderState",
+    "GetRenderState",
+    "SetTextureStageState",
+    "SetTexture",
+    "SetVertexShader",
+    "SetStreamSource",
+    "DrawPrimitive",
+    "CreateVertexBuffer",
+    "Lock",
+    "Unlock",
+    "GetLevelDesc",
+    "CreateTextureFromFile",
+    "GetImageInfoFromFile",
+    "CreateFont",
+    "DrawText",
+};
+
+void CheckGfxOp(const std::string& op) {
+    CheckOperationName(op, kGfxOps, std::size(kGfxOps), "the graphics double");
+}
+}  // namespace
+
+void GfxDouble::Fail(const std::string& op, Status code, int times, int skip) {
+    CheckGfxOp(op);
+    rules_.Add(op, code, times, skip);
 }
 
 void GfxDouble::FailNth(const std::string& op, int n, Status code) {
-    FailRule rule;
-    rule.op = op;
-    rule.code = code;
-    rule.nth = n;
-    rules_.push_back(std::move(rule));
+    CheckGfxOp(op);
+    // The calls of op made so far pass, and then the ones up to the n-th.
+    const int made = counts_.count(op) != 0 ? counts_.at(op) : 0;
+    if (n > made) {
+        rules_.Add(op, code, kFailOnce, n - 1 - made);
+    }
 }
 
 void GfxDouble::FailFile(const std::string& pathPart, Status code, int times,
                          const std::string& op) {
-    FailRule rule;
-    rule.op = op;
-    rule.code = code;
-    rule.times = times;
-    rule.pathPart = picture::NormalisePath(pathPart.c_str());
-    rules_.push_back(std::move(rule));
+    CheckGfxOp(op);
+    rules_.Add(op, code, times, 0,
+               [part = picture::NormalisePath(pathPart.c_str())](const GfxCall& call) {
+                   return picture::NormalisePath(call.path.c_str()).find(part) != std::string::npos;
+               });
 }
 
 void GfxDouble::FailWhen(const std::string& op, Status code,
                          std::function<bool(const GfxCall&)> when, int times) {
-    FailRule rule;
-    rule.op = op;
-    rule.code = code;
-    rule.times = times;
-    rule.when = std::move(when);
-    rules_.push_back(std::move(rule));
+    CheckGfxOp(op);
+    rules_.Add(op, code, times, 0, std::move(when));
 }
 
 void GfxDouble::ClearFailures() {
-    rules_.clear();
+    rules_.Clear();
 }
 
 void GfxDouble::AddPicture(const std::string& path, uint32_t width, uint32_t height,
@@ -689,24 +716,8 @@ void GfxDouble::AddPicture(const std::string& path, uint32_t width, uint32_t hei
 }
 
 Status GfxDouble::Check(const GfxCall& call) {
-    int n = ++counts_[call.op];
-    for (FailRule& rule : rules_) {
-        if (rule.op != call.op || rule.times == 0 || (rule.nth != 0 && rule.nth != n)) {
-            continue;
-        }
-        if (!rule.pathPart.empty() &&
-            picture::NormalisePath(call.path.c_str()).find(rule.pathPart) == std::string::npos) {
-            continue;
-        }
-        if (rule.when && !rule.when(call)) {
-            continue;
-        }
-        if (rule.times > 0) {
-            --rule.times;
-        }
-        return rule.code;
-    }
-    return S_OK_STATUS;
+    ++counts_[call.op];
+    return rules_.Take(call.op, call).value_or(S_OK_STATUS);
 }
 
 void GfxDouble::Record(GfxCall call) {

@@ -5,11 +5,13 @@
 //
 //   GfxDouble& gfx = InstallGfxDouble();   // a fresh double, installed as the backend
 //   gfx.Fail("SetTexture", ERR_INVALIDCALL);             // every SetTexture fails
-//   gfx.Fail("DrawPrimitive", ERR_INVALIDCALL, 1);       // only the next DrawPrimitive
+//   gfx.Fail("DrawPrimitive", ERR_INVALIDCALL, kFailOnce);  // only the next DrawPrimitive
 //   gfx.FailNth("SetTransform", 3, ERR_INVALIDCALL);     // the 3rd SetTransform of the run
 //   gfx.FailFile("CircusBack2.bmp", ERR_FILENOTFOUND);   // texture loads of that file
 //   gfx.FailWhen("SetTexture", ERR_INVALIDCALL,
 //                [&](const GfxCall& c) { return c.texture == seesawTex; });
+// (the shared rules and countdown of every double: Failures.h; a misspelt
+// operation name throws)
 //   gfx.AddPicture("Clown.tga", 64, 64);  // a picture that needs no file
 //   ... run the code under test ...
 //   gfx.Count("DrawPrimitive"); gfx.calls[i].op; gfx.draws[0].texture->path;
@@ -31,7 +33,7 @@
 // A failing call returns the code (CreateGfxSystem returns null, DrawText 0),
 // changes no state, and is recorded with its result. Its out-pointers are set
 // to null. Failures are checked in the order they were added; the first rule
-// that matches decides.
+// that matches and has calls left decides.
 //
 // As on the real device: BeginScene inside a scene, EndScene outside one,
 // DrawPrimitive outside a scene (unless requireScene is false), without a
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "Failures.h"
 #include "platform/Graphics.h"
 
 class GfxDoubleTexture;
@@ -182,17 +185,17 @@ public:
     GfxDouble& operator=(const GfxDouble&) = delete;
 
     // ---- Failures ----
-    // The next `times` calls of op fail with code (-1 = every call from now on).
-    void Fail(const std::string& op, Status code, int times = -1);
+    // The next `times` calls of op (after `skip` that pass) fail with code.
+    void Fail(const std::string& op, Status code, int times = kFailAlways, int skip = 0);
     // Only the n-th call of op (counted from the install, 1-based) fails.
     void FailNth(const std::string& op, int n, Status code);
-    // CreateTextureFromFile (and GetImageInfoFromFile) of every path that
-    // contains `pathPart` ('\' and '/' compare equal) fail with code.
-    void FailFile(const std::string& pathPart, Status code, int times = -1,
+    // CreateTextureFromFile (or `op`) of every path that contains `pathPart`
+    // ('\' and '/' compare equal) fails with code.
+    void FailFile(const std::string& pathPart, Status code, int times = kFailAlways,
                   const std::string& op = "CreateTextureFromFile");
     // op fails whenever the predicate holds for the call's arguments.
     void FailWhen(const std::string& op, Status code, std::function<bool(const GfxCall&)> when,
-                  int times = -1);
+                  int times = kFailAlways);
     void ClearFailures();
 
     // ---- Pictures ----
@@ -244,15 +247,7 @@ public:
     Status PictureSize(const char* path, ImageInfo* info);
 
 private:
-    struct FailRule {
-        std::string op;
-        Status code = ERR_FAIL;
-        int nth = 0;     // 0 = any call
-        int times = -1;  // left to fail; -1 = unlimited
-        std::string pathPart;
-        std::function<bool(const GfxCall&)> when;
-    };
-    std::vector<FailRule> rules_;
+    FailureRules<std::string, GfxCall, Status> rules_;
     std::map<std::string, int> counts_;
     std::map<std::string, ImageInfo> pictures_;
     std::shared_ptr<GfxDouble*> self_;

@@ -103,8 +103,16 @@ void InputDouble::LoseDevice(InputDeviceKind kind) {
     }
 }
 
-void InputDouble::Fail(InputOp op, InputDeviceKind device, Status code, int times, int skip) {
-    rules_.push_back({op, device, code, FailureBudget{times, skip}});
+void InputDouble::Fail(InputOp op, Status code, int times, int skip) {
+    rules_.Add(op, code, times, skip);
+}
+
+void InputDouble::FailOn(InputOp op, InputDeviceKind device, Status code, int times, int skip) {
+    if (device == kAnyInputDevice) {
+        rules_.Add(op, code, times, skip);
+        return;
+    }
+    rules_.Add(op, code, times, skip, [device](const InputCall& c) { return c.device == device; });
 }
 
 int InputDouble::Count(InputOp op, InputDeviceKind device) const {
@@ -150,7 +158,7 @@ bool InputDouble::HasDataFormat(InputDeviceKind kind) const {
 
 void InputDouble::Reset() {
     calls.clear();
-    rules_.clear();
+    rules_.Clear();
     ReleaseAllKeys();
     ReleaseAllButtons();
     std::memset(motion_, 0, sizeof motion_);
@@ -165,17 +173,7 @@ void InputDouble::Forget(Device* device) {
 Status InputDouble::Record(InputOp op, InputDeviceKind device, InputCall call) {
     call.op = op;
     call.device = device;
-    call.result = S_OK_STATUS;
-    for (Rule& r : rules_) {
-        if (r.op != op || (r.device != kAnyInputDevice && r.device != device)) {
-            continue;
-        }
-        if (!r.budget.Spend()) {
-            continue;
-        }
-        call.result = r.code;
-        break;
-    }
+    call.result = rules_.Take(op, call).value_or(S_OK_STATUS);
     calls.push_back(call);
     return call.result;
 }

@@ -24,17 +24,17 @@
 // ERR_OTHERAPPHASPRIO until focus returns. LoseDevice makes another program
 // take one device the same way without a focus change.
 //
-// Any operation can be made to fail with a chosen code: once, N times, always,
-// after letting some calls pass; on one kind of device or on any. A failed call
-// does nothing but record itself with its result.
-//     input.Fail(InputOp::GetDeviceState, INPUTDEV_SYSMOUSE, ERR_NOTACQUIRED);  // next read only
-//     input.Fail(InputOp::Acquire, kAnyInputDevice, ERR_FAIL, InputDouble::kAlways);
+// Any operation can be made to fail (Failures.h): on any device, or with
+// FailOn on one kind of device. A failed call does nothing but record itself
+// with its result.
+//     input.FailOn(InputOp::GetDeviceState, INPUTDEV_SYSMOUSE, ERR_NOTACQUIRED, kFailOnce);
+//     input.Fail(InputOp::Acquire, ERR_FAIL);  // every Acquire of every device
 //
 // Every call, failed or not, is recorded in `calls` in order.
 #include <cstdint>
 #include <vector>
 
-#include "FailureBudget.h"
+#include "Failures.h"
 #include "platform/Input.h"
 
 enum class InputOp {
@@ -61,8 +61,6 @@ struct InputCall {
 
 class InputDouble : public InputBackend {
 public:
-    static constexpr int kAlways = -1;
-
     // --- state the test sets ---
     void SetKey(uint8_t code, bool down);
     void ReleaseAllKeys();
@@ -77,10 +75,10 @@ public:
     void LoseDevice(InputDeviceKind kind);
 
     // --- failures ---
-    // The next `times` calls of `op` on `device` (after `skip` that pass) fail
-    // with `code`; kAlways = every call. Rules are checked in the order added.
-    void Fail(InputOp op, InputDeviceKind device, Status code, int times = 1, int skip = 0);
-    void ClearFailures() { rules_.clear(); }
+    void Fail(InputOp op, Status code, int times = kFailAlways, int skip = 0);
+    void FailOn(InputOp op, InputDeviceKind device, Status code, int times = kFailAlways,
+                int skip = 0);
+    void ClearFailures() { rules_.Clear(); }
 
     // --- what the game did ---
     std::vector<InputCall> calls;
@@ -112,19 +110,13 @@ public:
     Status CreateDeviceFor(InputDeviceKind kind, InputDevice** device);
 
 private:
-    struct Rule {
-        InputOp op;
-        InputDeviceKind device;
-        Status code;
-        FailureBudget budget;
-    };
     const Device* Latest(InputDeviceKind kind) const;
 
     uint8_t keys_[256] = {};
     uint8_t buttons_[4] = {};
     int32_t motion_[3] = {};
     bool focused_ = true;
-    std::vector<Rule> rules_;
+    FailureRules<InputOp, InputCall, Status> rules_;
     std::vector<Device*> devices_;
     int liveSystems_ = 0;
 };

@@ -322,8 +322,17 @@ private:
 
 }  // namespace
 
-void SoundDouble::Fail(SoundOp op, const SoundBuffer* buffer, Status code, int times, int skip) {
-    rules_.push_back({op, buffer, code, FailureBudget{times, skip}});
+void SoundDouble::Fail(SoundOp op, Status code, int times, int skip) {
+    rules_.Add(op, code, times, skip);
+}
+
+void SoundDouble::FailOn(SoundOp op, const SoundBuffer* buffer, Status code, int times, int skip) {
+    if (buffer == nullptr) {
+        rules_.Add(op, code, times, skip);
+        return;
+    }
+    rules_.Add(op, code, times, skip,
+               [buffer](const SoundBuffer* const& called) { return called == buffer; });
 }
 
 void SoundDouble::FinishPlaying(const SoundBuffer* buffer) {
@@ -382,7 +391,7 @@ void SoundDouble::ClearCalls() {
 
 void SoundDouble::Reset() {
     calls.clear();
-    rules_.clear();
+    rules_.Clear();
     buffers_.clear();
     level_ = 0;
     splitAt_ = 0;
@@ -407,17 +416,7 @@ Status SoundDouble::Record(SoundOp op, const SoundBuffer* object, SoundBufferRec
                            SoundCall call) {
     call.op = op;
     call.buffer = buffer != nullptr ? buffer->id : 0;
-    call.result = S_OK_STATUS;
-    for (Rule& r : rules_) {
-        if (r.op != op || (r.buffer != nullptr && r.buffer != object)) {
-            continue;
-        }
-        if (!r.budget.Spend()) {
-            continue;
-        }
-        call.result = r.code;
-        break;
-    }
+    call.result = rules_.Take(op, object).value_or(S_OK_STATUS);
     calls.push_back(call);
     if (buffer != nullptr) {
         buffer->calls.push_back(call);

@@ -25,16 +25,15 @@
 // Nothing is played: a playing buffer stays playing until Stop (or, for a
 // buffer played once, until the test calls FinishPlaying).
 //
-// Failures: Fail(op, buffer, code, times, skip) makes the next `times` calls of
-// `op` (kAlways = every call; after `skip` calls that pass) fail with `code`;
-// buffer null = on any buffer or the device. A failed call does nothing.
-//     sound.Fail(SoundOp::CreateSoundDevice, nullptr, ERR_SND_NODRIVER);
-//     sound.Fail(SoundOp::SetPan, nullptr, ERR_SND_INVALIDCALL, SoundDouble::kAlways);
+// Failures (Failures.h): Fail on any buffer or the device, FailOn on one
+// buffer. A failed call does nothing.
+//     sound.Fail(SoundOp::CreateSoundDevice, ERR_SND_NODRIVER, kFailOnce);
+//     sound.FailOn(SoundOp::SetPan, buffer, ERR_SND_INVALIDCALL);  // every SetPan of it
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "FailureBudget.h"
+#include "Failures.h"
 #include "platform/Sound.h"
 
 enum class SoundOp {
@@ -89,11 +88,11 @@ struct SoundBufferRecord {
 
 class SoundDouble : public SoundBackend {
 public:
-    static constexpr int kAlways = -1;
-
     // --- failures ---
-    void Fail(SoundOp op, const SoundBuffer* buffer, Status code, int times = 1, int skip = 0);
-    void ClearFailures() { rules_.clear(); }
+    void Fail(SoundOp op, Status code, int times = kFailAlways, int skip = 0);
+    void FailOn(SoundOp op, const SoundBuffer* buffer, Status code, int times = kFailAlways,
+                int skip = 0);
+    void ClearFailures() { rules_.Clear(); }
     // Lock hands out two regions, the first of `firstBytes`, whenever more are asked for.
     void SplitLocksAt(uint32_t firstBytes) { splitAt_ = firstBytes; }
     // A buffer played once reaches its end.
@@ -125,13 +124,8 @@ public:
     uint32_t SplitAt() const { return splitAt_; }
 
 private:
-    struct Rule {
-        SoundOp op;
-        const SoundBuffer* buffer;
-        Status code;
-        FailureBudget budget;
-    };
-    std::vector<Rule> rules_;
+    // A rule's matcher sees the buffer called (null for the device).
+    FailureRules<SoundOp, const SoundBuffer*, Status> rules_;
     std::vector<std::shared_ptr<SoundBufferRecord>> buffers_;
     uint32_t generation_ = 0;
     int nextId_ = 1;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -149,12 +150,24 @@ void WindowDouble::ScriptDialog(DialogScript script) {
     dialogScripts_.push_back(std::move(script));
 }
 
-void WindowDouble::Fail(const std::string& op, uint32_t code, int times) {
-    failures_[op] = Failure{code, FailureBudget{times, 0}};
+namespace {
+// Every operation the double can fail (the names Failing is called with).
+constexpr const char* kWindowOps[] = {
+    "CoInitialize",   "CreateWindowEx",  "DialogBoxParam",  "GetClientRect",  "GetCurrentDirectory",
+    "GetDlgItemText", "GetMessage",      "GetModuleHandle", "GetWindowRect",  "LoadCursor",
+    "LoadIcon",       "MessageBox",      "MoveWindow",      "PeekMessage",    "RegCloseKey",
+    "RegOpenKey",     "RegQueryValueEx", "RegisterClassEx", "SetDlgItemText", "TimeBeginPeriod",
+    "TimeEndPeriod",  "UnregisterClass", "UpdateWindow",
+};
+}  // namespace
+
+void WindowDouble::Fail(const std::string& op, uint32_t code, int times, int skip) {
+    CheckOperationName(op, kWindowOps, std::size(kWindowOps), "the window double");
+    failures_.Add(op, code, times, skip);
 }
 
 void WindowDouble::ClearFailures() {
-    failures_.clear();
+    failures_.Clear();
 }
 
 void WindowDouble::SetRegistryValue(const std::string& subKey, const std::string& name,
@@ -236,11 +249,12 @@ bool WindowDouble::IsMinimised(WindowHandle window) const {
 
 bool WindowDouble::Failing(const char* op) {
     calls.push_back(op);
-    auto it = failures_.find(op);
-    if (it == failures_.end() || !it->second.budget.Spend()) {
+    const std::string name = op;
+    const std::optional<uint32_t> code = failures_.Take(name, name);
+    if (!code) {
         return false;
     }
-    lastError = it->second.code;
+    lastError = *code;
     return true;
 }
 

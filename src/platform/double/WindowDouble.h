@@ -34,10 +34,10 @@
 // WM_ACTIVATE(WA_INACTIVE) when it opens and WM_ACTIVATE(WA_ACTIVE) when it
 // closes. Set emulateActivation = false to leave it out.
 //
-// Failures: Fail(op, code, times) makes the named operation fail (times = -1:
-// every call from now on). A failing call returns its failure value (false,
-// null, 0, -1, or the code itself for the registry and CoInitialize) and sets
-// GetLastError() to the code.
+// Failures (Failures.h): Fail(op, code, times, skip) makes the named operation
+// fail; the names are those of the WindowSystem calls (a misspelt one throws).
+// A failing call returns its failure value (false, null, 0, -1, or the code
+// itself for the registry and CoInitialize) and sets GetLastError() to the code.
 //
 // Window rectangles: a window is created with the given outer rectangle; its
 // client area is that minus a frame of kFrameLeft/Top/Right/Bottom pixels
@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "FailureBudget.h"
+#include "Failures.h"
 #include "platform/Window.h"
 
 struct MessageBoxRecord {
@@ -120,7 +120,7 @@ public:
     void ScriptMessageBox(int answer);
     void ScriptMessageBox(MessageBoxScript script);
     void ScriptDialog(DialogScript script);
-    void Fail(const std::string& op, uint32_t code, int times = -1);
+    void Fail(const std::string& op, uint32_t code, int times = kFailAlways, int skip = 0);
     void ClearFailures();
     void SetTime(uint32_t ms) { now = ms; }
     void Advance(uint32_t ms) { now += ms; }
@@ -242,11 +242,7 @@ private:
     void DeliverWhileOpen(const std::vector<Msg>& messages, WindowHandle owner);
     void Activate(WindowHandle owner, WParam state);
 
-    struct Failure {
-        uint32_t code = 0;
-        FailureBudget budget;
-    };
-    std::map<std::string, Failure> failures_;
+    FailureRules<std::string, std::string, uint32_t> failures_;
     std::deque<MessageBoxScript> boxScripts_;
     std::deque<DialogScript> dialogScripts_;
     std::map<std::string, WindowProc> classes_;  // class name -> procedure
