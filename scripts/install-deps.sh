@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-liberation fonts-dejavu-core
   libsquish-dev
+  libinih-dev libcli11-dev
   libcairo2-dev libespeak-ng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format

@@ -137,6 +137,8 @@ protected:
         return MakeEnvironment({{"DISPLAY", s_display->display()},
                                 {"SDL_VIDEODRIVER", "x11"},
                                 {"SDL_AUDIODRIVER", "dummy"},
+                                // The settings file of the test's own, never the player's.
+                                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
                                 // Full unwinding, so that a leak inside a system
                                 // library unloaded at exit still shows the one
                                 // that loaded it.

@@ -1,11 +1,35 @@
-// The program's entry point: installs the SDL2 implementation of our
-// platform, runs the game's shell and returns its exit code.
-#include <cstdio>
+// The program's entry point: reads the command line and the settings,
+// installs the SDL2 implementation of our platform, runs the game's shell and
+// returns its exit code.
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "../../common/CommandLine.h"
 #include "../SdlPlatform.h"
+#include "platform/Settings.h"
 #include "shell/TumbarooMain.h"
 
-int main() {
+int main(int argc, char** argv) {
+    CommandLine options;
+    const CommandLineOutcome outcome = ParseCommandLine(argc, argv, &options);
+    if (!outcome.run) {
+        std::fputs(outcome.output.c_str(), stdout);
+        std::fputs(outcome.error.c_str(), stderr);
+        return outcome.exitCode;
+    }
+    // The game reads its pictures and sounds from its working directory.
+    const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
+        std::fprintf(stderr, "tumbaroo: --data-dir %s: %s\n", dataDir.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    LoadRunSettings(SettingsFilePath());
+    ApplyCommandLine(options, &TheSettings().current);
+
     // A service SDL cannot start is reported by the game when it is first
     // used (no window: nothing to show; no sound device: the game is silent).
     if (!InstallSdlWindowSystem()) {

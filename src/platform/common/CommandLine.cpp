@@ -1,0 +1,126 @@
+// The command line, read with CLI11.
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#ifndef TUMBAROO_VERSION
+#define TUMBAROO_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+
+// One line naming every option with its value, built from the option table.
+std::string UsageLine(const CLI::App& app) {
+    std::string usage = "Usage: " + app.get_name();
+    for (const CLI::Option* option : app.get_options()) {
+        // The value's name, without the checks CLI11 appends after a colon.
+        std::string value = option->get_type_name();
+        value = value.substr(0, value.find(':'));
+        usage += " [" + option->get_name() + (value.empty() ? "" : " " + value) + "]";
+    }
+    return usage;
+}
+
+std::string FilesText() {
+    const std::string settings = SettingsFilePath();
+    const std::string data = DefaultDataDir();
+    std::string text = "Files:\n";
+    text += "  settings     " +
+            (settings.empty() ? std::string("(none: no home directory)") : settings) + "\n";
+    text += "  data files   " + (data.empty() ? std::string("the working directory") : data) +
+            ", or the --data-dir directory\n";
+    text += "  high scores  hiscores.txt in the data directory\n";
+    return text;
+}
+
+}  // namespace
+
+std::string DefaultDataDir() {
+    return "";
+}
+
+std::string VersionText() {
+    return std::string("tumbaroo ") + TUMBAROO_VERSION;
+}
+
+CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine* options) {
+    *options = CommandLine{};
+    CLI::App app("Tumbaroo: a seesaw, two clowns and three rows of balloons.", "tumbaroo");
+    app.set_version_flag("--version", VersionText(), "Show the version and end");
+    app.set_help_flag("-h,--help", "Show this help and end");
+
+    // The option table.
+    bool fullscreen = false, windowed = false;
+    int scale = 0;
+    std::string scaling;
+    CLI::Option* full = app.add_flag("--fullscreen", fullscreen, "Start fullscreen");
+    CLI::Option* window = app.add_flag("--windowed", windowed, "Start in a window");
+    full->excludes(window);
+    CLI::Option* scaleOption =
+        app.add_option("--scale", scale, "Start in a window of N x 640 x 480 (1 to 16)")
+            ->type_name("N")
+            ->check(CLI::Range(1, kMaxCommandLineScale).description(""));
+    CLI::Option* scalingOption =
+        app.add_option("--scaling", scaling,
+                       "How the picture fills the window: smooth (filtered) or sharp "
+                       "(whole multiples, square pixels)")
+            ->type_name("smooth|sharp")
+            ->check(CLI::IsMember({"smooth", "sharp"}).description(""));
+    app.add_option("--data-dir", options->dataDir, "Where the pictures and sounds are")
+        ->type_name("DIR")
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+    app.footer(FilesText() +
+               "\nKeys: F11 or Alt+Enter switch between window and fullscreen.\n"
+               "Options are used for this run only; the settings file keeps what is changed "
+               "in the game.");
+
+    CommandLineOutcome outcome;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        outcome.run = false;
+        outcome.output = app.help();
+        return outcome;
+    } catch (const CLI::CallForVersion& version) {
+        outcome.run = false;
+        outcome.output = std::string(version.what()) + "\n";
+        return outcome;
+    } catch (const CLI::ParseError& e) {
+        outcome.run = false;
+        outcome.exitCode = 2;
+        outcome.error = "tumbaroo: " + std::string(e.what()) + "\n" + UsageLine(app) +
+                        "\nRun 'tumbaroo --help' for more.\n";
+        *options = CommandLine{};
+        return outcome;
+    }
+    if (full->count() > 0) {
+        options->fullscreen = true;
+    } else if (window->count() > 0) {
+        options->fullscreen = false;
+    }
+    if (scaleOption->count() > 0) {
+        options->scale = scale;
+    }
+    ScalingMode mode = ScalingMode::Smooth;
+    if (scalingOption->count() > 0 && ParseScalingMode(scaling, &mode)) {
+        options->scaling = mode;
+    }
+    return outcome;
+}
+
+void ApplyCommandLine(const CommandLine& options, Settings* settings) {
+    if (options.scale) {
+        settings->windowWidth = kFrameWidth * *options.scale;
+        settings->windowHeight = kFrameHeight * *options.scale;
+        settings->fullscreen = false;
+    }
+    if (options.fullscreen) {
+        settings->fullscreen = *options.fullscreen;
+    }
+    if (options.scaling) {
+        settings->scaling = *options.scaling;
+    }
+}

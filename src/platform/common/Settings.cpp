@@ -1,0 +1,327 @@
+// The settings file: INI text read with inih, written atomically.
+#include "platform/Settings.h"
+
+#include <fcntl.h>
+#include <ini.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+bool ReadInt(std::string_view text, int low, int high, int* out) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < low || value > high) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool ReadBool(std::string_view text, bool* out) {
+    for (const char* yes : {"true", "yes", "on", "1"}) {
+        if (text == yes) {
+            *out = true;
+            return true;
+        }
+    }
+    for (const char* no : {"false", "no", "off", "0"}) {
+        if (text == no) {
+            *out = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* BoolText(bool value) {
+    return value ? "true" : "false";
+}
+
+// Every setting the file holds, in the order it is written. A row reads the
+// value's text into the settings (false: not understood, the setting keeps
+// its default) and writes it back as text.
+struct KeyRow {
+    const char* section;
+    const char* key;
+    bool (*read)(std::string_view text, Settings& settings);
+    std::string (*write)(const Settings& settings);
+};
+
+const KeyRow kKeys[] = {
+    {"window", "width",
+     [](std::string_view t, Settings& s) {
+         return ReadInt(t, kMinWindowWidth, kMaxWindowSize, &s.windowWidth);
+     },
+     [](const Settings& s) { return std::to_string(s.windowWidth); }},
+    {"window", "height",
+     [](std::string_view t, Settings& s) {
+         return ReadInt(t, kMinWindowHeight, kMaxWindowSize, &s.windowHeight);
+     },
+     [](const Settings& s) { return std::to_string(s.windowHeight); }},
+    {"window", "fullscreen",
+     [](std::string_view t, Settings& s) { return ReadBool(t, &s.fullscreen); },
+     [](const Settings& s) { return std::string(BoolText(s.fullscreen)); }},
+    {"window", "scaling",
+     [](std::string_view t, Settings& s) { return ParseScalingMode(t, &s.scaling); },
+     [](const Settings& s) { return std::string(ScalingModeName(s.scaling)); }},
+};
+
+// No settings file comes near this; anything larger is not one.
+constexpr size_t kMaxFileBytes = 64 * 1024;
+
+struct ParseState {
+    Settings settings;
+    std::string firstBadValue;
+    int badValues = 0;
+};
+
+int OnValue(void* user, const char* section, const char* key, const char* value) {
+    auto* state = static_cast<ParseState*>(user);
+    for (const KeyRow& row : kKeys) {
+        if (std::strcmp(row.section, section) == 0 && std::strcmp(row.key, key) == 0) {
+            if (!row.read(value, state->settings)) {
+                if (state->badValues++ == 0) {
+                    state->firstBadValue = std::string("\"") + value + "\" is not a value for [" +
+                                           section + "] " + key;
+                }
+            }
+            return 1;
+        }
+    }
+    // Someone else's key (a newer version's): kept as it is, the last one wins.
+    for (Settings::Extra& extra : state->settings.extras) {
+        if (extra.section == section && extra.key == key) {
+            extra.value = value;
+            return 1;
+        }
+    }
+    state->settings.extras.push_back(Settings::Extra{section, key, value});
+    return 1;  // a value never stops the reading; only lines that are not INI count
+}
+
+std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return "";
+}
+
+}  // namespace
+
+const char* ScalingModeName(ScalingMode mode) {
+    return mode == ScalingMode::Sharp ? "sharp" : "smooth";
+}
+
+bool ParseScalingMode(std::string_view text, ScalingMode* mode) {
+    if (text == "smooth") {
+        *mode = ScalingMode::Smooth;
+        return true;
+    }
+    if (text == "sharp") {
+        *mode = ScalingMode::Sharp;
+        return true;
+    }
+    return false;
+}
+
+std::string FormatSettings(const Settings& settings) {
+    std::string text =
+        "; Tumbaroo settings, written by the game. Keys it does not know are kept.\n";
+    std::vector<std::string> sections;
+    auto addSection = [&](const std::string& name) {
+        for (const std::string& s : sections) {
+            if (s == name) {
+                return;
+            }
+        }
+        sections.push_back(name);
+    };
+    for (const KeyRow& row : kKeys) {
+        addSection(row.section);
+    }
+    for (const Settings::Extra& extra : settings.extras) {
+        addSection(extra.section);
+    }
+    for (const std::string& section : sections) {
+        text += "\n[" + section + "]\n";
+        for (const KeyRow& row : kKeys) {
+            if (section == row.section) {
+                text += std::string(row.key) + " = " + row.write(settings) + "\n";
+            }
+        }
+        for (const Settings::Extra& extra : settings.extras) {
+            if (extra.section == section) {
+                text += extra.key + " = " + extra.value + "\n";
+            }
+        }
+    }
+    return text;
+}
+
+Settings ParseSettings(std::string_view text, std::string* problem) {
+    problem->clear();
+    if (text.find('\0') != std::string_view::npos) {
+        *problem = "it is not a text file";
+        return Settings{};
+    }
+    ParseState state;
+    const std::string terminated(text);
+    const int firstBadLine = ini_parse_string(terminated.c_str(), &OnValue, &state);
+    if (firstBadLine > 0) {
+        *problem = "line " + std::to_string(firstBadLine) + " is not a setting";
+    } else if (firstBadLine < 0) {
+        *problem = "it could not be read";
+        return Settings{};
+    }
+    if (state.badValues > 0) {
+        *problem += (problem->empty() ? "" : "; ") + state.firstBadValue;
+    }
+    return state.settings;
+}
+
+std::string SettingsFilePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const std::string home = HomeDirectory();
+        if (home.empty()) {
+            return "";
+        }
+        base = home + "/.config";
+    }
+    return base + "/tumbaroo/settings.ini";
+}
+
+Settings ReadSettingsFile(const std::string& path, std::string* warning) {
+    warning->clear();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        if (errno != ENOENT) {
+            *warning = std::string("cannot be read (") + std::strerror(errno) + ")";
+        }
+        return Settings{};
+    }
+    std::string text(kMaxFileBytes + 1, '\0');
+    const size_t n = std::fread(text.data(), 1, text.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        *warning = std::string("cannot be read (") + std::strerror(error) + ")";
+        return Settings{};
+    }
+    if (n > kMaxFileBytes) {
+        *warning = "too large to be a settings file";
+        return Settings{};
+    }
+    text.resize(n);
+    std::string problem;
+    Settings settings = ParseSettings(text, &problem);
+    if (!problem.empty()) {
+        *warning = problem;
+    }
+    return settings;
+}
+
+bool WriteSettingsFile(const std::string& path, const Settings& settings, std::string* error) {
+    namespace fs = std::filesystem;
+    error->clear();
+    const fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            *error = "cannot make " + target.parent_path().string() + " (" + ec.message() + ")";
+            return false;
+        }
+    }
+    // The new settings go to a file of their own first; only once it is
+    // complete on disk does it replace the old one.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *error = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    const std::string text = FormatSettings(settings);
+    bool ok = true;
+    int failure = 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            ok = false;
+            failure = errno;
+        } else {
+            done += static_cast<size_t>(w);
+        }
+    }
+    if (ok && (fchmod(fd, 0644) != 0 || fsync(fd) != 0)) {
+        ok = false;
+        failure = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        *error = std::string("cannot be written (") + std::strerror(failure) + ")";
+    }
+    return ok;
+}
+
+RunSettings& TheSettings() {
+    static RunSettings run;
+    return run;
+}
+
+void LoadRunSettings(const std::string& path) {
+    RunSettings& run = TheSettings();
+    run.path = path;
+    std::string warning;
+    run.saved = path.empty() ? Settings{} : ReadSettingsFile(path, &warning);
+    run.current = run.saved;
+    if (!warning.empty()) {
+        std::fprintf(stderr, "tumbaroo: settings file %s: %s; defaults used\n", path.c_str(),
+                     warning.c_str());
+    }
+}
+
+void SaveRunSettings() {
+    RunSettings& run = TheSettings();
+    if (run.path.empty()) {
+        return;
+    }
+    std::string error;
+    if (!WriteSettingsFile(run.path, run.saved, &error)) {
+        std::fprintf(stderr, "tumbaroo: settings file %s: %s\n", run.path.c_str(), error.c_str());
+    }
+}

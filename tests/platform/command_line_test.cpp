@@ -1,0 +1,125 @@
+// The command line: what each option gives, and what a bad one does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../src/platform/common/CommandLine.h"
+
+namespace {
+
+CommandLineOutcome Parse(std::vector<std::string> args, CommandLine* options) {
+    args.insert(args.begin(), "tumbaroo");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+TEST(CommandLine, OptionsOverrideTheSettingsOfTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int width, height;
+        bool fullscreen;
+        ScalingMode scaling;
+    };
+    // The saved settings the options start from.
+    Settings saved;
+    saved.windowWidth = 1000;
+    saved.windowHeight = 700;
+    saved.fullscreen = true;
+    const Case cases[] = {
+        {"nothing", {}, 1000, 700, true, ScalingMode::Smooth},
+        {"windowed", {"--windowed"}, 1000, 700, false, ScalingMode::Smooth},
+        {"scale starts a window", {"--scale", "2"}, 1280, 960, false, ScalingMode::Smooth},
+        {"scale with fullscreen",
+         {"--scale=3", "--fullscreen"},
+         1920,
+         1440,
+         true,
+         ScalingMode::Smooth},
+        {"sharp", {"--scaling", "sharp"}, 1000, 700, true, ScalingMode::Sharp},
+        {"smooth", {"--scaling=smooth"}, 1000, 700, true, ScalingMode::Smooth},
+        {"all",
+         {"--windowed", "--scale", "1", "--scaling", "sharp", "--data-dir", "."},
+         640,
+         480,
+         false,
+         ScalingMode::Sharp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine options;
+        const CommandLineOutcome outcome = Parse(c.args, &options);
+        ASSERT_TRUE(outcome.run) << outcome.error;
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.error, "");
+        Settings s = saved;
+        ApplyCommandLine(options, &s);
+        EXPECT_EQ(s.windowWidth, c.width);
+        EXPECT_EQ(s.windowHeight, c.height);
+        EXPECT_EQ(s.fullscreen, c.fullscreen);
+        EXPECT_EQ(s.scaling, c.scaling);
+    }
+    CommandLine options;
+    ASSERT_TRUE(Parse({"--data-dir", "/"}, &options).run);
+    EXPECT_EQ(options.dataDir, "/");
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
+    CommandLine options;
+    const CommandLineOutcome help = Parse({"--help"}, &options);
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.error, "");
+    for (const char* part : {"--fullscreen", "--windowed", "--scale", "--scaling", "--data-dir",
+                             "--version", "settings.ini", "hiscores.txt", "F11"}) {
+        EXPECT_NE(help.output.find(part), std::string::npos) << part << " in\n" << help.output;
+    }
+    EXPECT_EQ(Parse({"-h"}, &options).output, help.output);
+
+    const CommandLineOutcome version = Parse({"--version"}, &options);
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, VersionText() + "\n");
+    EXPECT_EQ(version.output.rfind("tumbaroo 1.", 0), 0u) << version.output;
+}
+
+// A bad option starts nothing: exit code 2, a message that names the option,
+// and the usage.
+TEST(CommandLine, BadOptionsNameTheOptionAndShowTheUsage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"unknown option", {"--fulscreen"}, "--fulscreen"},
+        {"stray argument", {"level2"}, "level2"},
+        {"scale not a number", {"--scale", "big"}, "--scale"},
+        {"scale zero", {"--scale", "0"}, "--scale"},
+        {"scale too large", {"--scale", "17"}, "--scale"},
+        {"scale missing its value", {"--scale"}, "--scale"},
+        {"scaling unknown", {"--scaling", "blurry"}, "--scaling"},
+        {"both fullscreen and windowed", {"--fullscreen", "--windowed"}, "--windowed"},
+        {"data dir missing", {"--data-dir", "/no/such/dir/here"}, "--data-dir"},
+        {"flag with a value", {"--fullscreen=yes-please"}, "--fullscreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine options;
+        const CommandLineOutcome outcome = Parse(c.args, &options);
+        EXPECT_FALSE(outcome.run);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.output, "");
+        const std::string firstLine = outcome.error.substr(0, outcome.error.find('\n'));
+        EXPECT_NE(firstLine.find(c.named), std::string::npos) << outcome.error;
+        EXPECT_NE(outcome.error.find("Usage: tumbaroo"), std::string::npos) << outcome.error;
+        EXPECT_NE(outcome.error.find("[--scaling smooth|sharp]"), std::string::npos)
+            << outcome.error;
+    }
+}
+
+}  // namespace

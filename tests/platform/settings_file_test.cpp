@@ -1,0 +1,251 @@
+// The settings file: its text both ways, what garbage gives, where it lives,
+// and the atomic write.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/Settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tumbaroo-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+    void Write(const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path dir_;
+};
+
+Settings Changed() {
+    Settings s;
+    s.windowWidth = 1917;
+    s.windowHeight = 1001;
+    s.fullscreen = true;
+    s.scaling = ScalingMode::Sharp;
+    return s;
+}
+
+TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
+    const fs::path file = dir_ / "tumbaroo" / "settings.ini";  // the directory is made
+    Write(dir_ / "seed.ini",
+          "; a newer version's file\n[window]\nwidth=1917\nheight = 1001\nfullscreen=yes\n"
+          "scaling=sharp\nvsync = adaptive\n\n[sound]\nmusic = 40\neffects=70\n");
+    std::string warning;
+    Settings read = ReadSettingsFile((dir_ / "seed.ini").string(), &warning);
+    EXPECT_EQ(warning, "");
+    Settings expected = Changed();
+    expected.extras = {
+        {"window", "vsync", "adaptive"}, {"sound", "music", "40"}, {"sound", "effects", "70"}};
+    EXPECT_EQ(read, expected);
+
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(file.string(), read, &error)) << error;
+    EXPECT_EQ(ReadSettingsFile(file.string(), &warning), expected);
+    EXPECT_EQ(warning, "");
+    // Our keys first in their section, the others kept beside them.
+    const std::string text = Read(file);
+    EXPECT_NE(text.find("[window]\nwidth = 1917\nheight = 1001\nfullscreen = true\n"
+                        "scaling = sharp\nvsync = adaptive\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[sound]\nmusic = 40\neffects = 70\n"), std::string::npos) << text;
+    // Nothing is left beside the file.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsWithoutAWord) {
+    std::string warning = "stale";
+    EXPECT_EQ(ReadSettingsFile((dir_ / "none" / "settings.ini").string(), &warning), Settings{});
+    EXPECT_EQ(warning, "");
+}
+
+// What cannot be understood keeps its default; what can is still read; the
+// warning is one line naming the first problem.
+TEST_F(SettingsFileTest, GarbageGivesDefaultsAndOneLineOfWarning) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Settings expected;
+        const char* warningHas;  // null: no warning
+    };
+    Settings wideOnly;
+    wideOnly.windowWidth = 800;
+    Settings sharpOnly;
+    sharpOnly.scaling = ScalingMode::Sharp;
+    const Case cases[] = {
+        {"empty file", "", Settings{}, nullptr},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\0\0\x01\x02[window]\nwidth=800\n",
+                     22),
+         Settings{}, "not a text file"},
+        {"not INI at all", "this is not\nan ini file\n", Settings{}, "line 1 is not a setting"},
+        {"good keys among bad lines", "[window]\nwidth=800\n)))\nheight\n", wideOnly,
+         "line 3 is not a setting"},
+        {"width not a number", "[window]\nwidth=wide\nscaling=sharp\n", sharpOnly,
+         "\"wide\" is not a value for [window] width"},
+        {"width with trailing junk", "[window]\nwidth=800px\n", Settings{}, "800px"},
+        {"width too small", "[window]\nwidth=10\n", Settings{}, "[window] width"},
+        {"height too large", "[window]\nheight=99999999999\n", Settings{}, "[window] height"},
+        {"negative height", "[window]\nheight=-480\n", Settings{}, "[window] height"},
+        {"fullscreen not a truth", "[window]\nfullscreen=maybe\n", Settings{}, "fullscreen"},
+        {"unknown scaling", "[window]\nscaling=blurry\n", Settings{}, "scaling"},
+        // The keys after it belong to no section of ours.
+        {"unclosed section", "[window\nwidth=800\n", Settings{}, "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_ / "garbage.ini";
+        Write(file, c.text);
+        std::string warning;
+        Settings read = ReadSettingsFile(file.string(), &warning);
+        read.extras.clear();
+        EXPECT_EQ(read, c.expected);
+        if (c.warningHas == nullptr) {
+            EXPECT_EQ(warning, "");
+        } else {
+            EXPECT_NE(warning.find(c.warningHas), std::string::npos) << warning;
+            EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, AHugeFileIsNotReadAndAnUnreadableOneIsNamed) {
+    const fs::path huge = dir_ / "huge.ini";
+    Write(huge, "[window]\nwidth=800\n" + std::string(200000, ';') + "\n");
+    std::string warning;
+    EXPECT_EQ(ReadSettingsFile(huge.string(), &warning), Settings{});
+    EXPECT_NE(warning.find("too large"), std::string::npos) << warning;
+
+    // A directory where the file should be.
+    fs::create_directories(dir_ / "dir.ini");
+    EXPECT_EQ(ReadSettingsFile((dir_ / "dir.ini").string(), &warning), Settings{});
+    EXPECT_NE(warning.find("cannot be read"), std::string::npos) << warning;
+}
+
+TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
+    const std::string old = "[window]\nwidth=800\n" + std::string(400, ';') + "\n";
+    const fs::path file = dir_ / "settings.ini";
+    Write(file, old);
+    // A full disk: no file may grow beyond 16 bytes while the write runs.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool written = WriteSettingsFile(file.string(), Changed(), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+    EXPECT_EQ(Read(file), old);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "the temporary file is removed";
+
+    // A directory that cannot be made.
+    Write(dir_ / "plain", "a file, not a directory");
+    EXPECT_FALSE(WriteSettingsFile((dir_ / "plain" / "settings.ini").string(), Changed(), &error));
+    EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+// The write goes through a temporary file renamed over the old one: a reader
+// that holds the old file open keeps reading the old text whole.
+TEST_F(SettingsFileTest, TheWriteReplacesTheFileInOneStep) {
+    const fs::path file = dir_ / "settings.ini";
+    Write(file, "[window]\nwidth=800\n");
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(file.string(), Changed(), &error)) << error;
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+}
+
+TEST(SettingsPath, FollowsXdgConfigHomeThenHome) {
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+
+    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(SettingsFilePath(), "/tmp/cfg/tumbaroo/settings.ini");
+    // A relative XDG_CONFIG_HOME is not valid and is passed over, as is an empty one.
+    setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+    EXPECT_EQ(SettingsFilePath(), "/home/player/.config/tumbaroo/settings.ini");
+    setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(SettingsFilePath(), "/home/player/.config/tumbaroo/settings.ini");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsFilePath(), "/home/player/.config/tumbaroo/settings.ini");
+
+    if (oldXdg != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    }
+    if (oldHome != nullptr) {
+        setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+}
+
+// What the player changes in the game is saved; what the command line asked
+// for this run is not.
+TEST_F(SettingsFileTest, ChangesInTheGameAreSavedOverridesAreNot) {
+    const fs::path file = dir_ / "tumbaroo" / "settings.ini";
+    Write(file, "[window]\nwidth=800\nheight=600\n[later]\nkey=kept\n");
+    LoadRunSettings(file.string());
+    RunSettings& run = TheSettings();
+    EXPECT_EQ(run.current.windowWidth, 800);
+    run.current.scaling = ScalingMode::Sharp;  // an option of this run
+    ChangeSetting([](Settings& s) { s.fullscreen = true; });
+    std::string warning;
+    Settings onDisk = ReadSettingsFile(file.string(), &warning);
+    EXPECT_TRUE(onDisk.fullscreen);
+    EXPECT_EQ(onDisk.scaling, ScalingMode::Smooth);
+    EXPECT_EQ(onDisk.windowWidth, 800);
+    ASSERT_EQ(onDisk.extras.size(), 1u);
+    EXPECT_EQ(onDisk.extras[0].value, "kept");
+    EXPECT_TRUE(run.current.fullscreen);
+    EXPECT_EQ(run.current.scaling, ScalingMode::Sharp);
+    TheSettings() = RunSettings{};
+}
+
+}  // namespace
