@@ -2,6 +2,8 @@
 // events that keys and buttons produce.
 #include "input/Input.h"
 
+#include "platform/Controls.h"
+
 #include "frontend/Menu.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
@@ -85,6 +87,16 @@ bool FilterMiddleClick() {
     }
     g_middleLatch = false;
     return false;
+}
+
+// What the keys and pads stand for depends on what is on screen.
+ControlContext CurrentContext() {
+    const bool overMenu = (g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE) &&
+                          g_lastState == STATE_MENU;
+    if (g_gameState == STATE_MENU || overMenu) {
+        return CONTROLS_MENU;
+    }
+    return g_gameState == STATE_PAUSED ? CONTROLS_PAUSED : CONTROLS_PLAY;
 }
 
 void MoveHandCursor(bool click) {
@@ -195,6 +207,7 @@ void ProcessInput() {
     if (g_gameState == STATE_INACTIVE) {
         return;
     }
+    SetControlContext(CurrentContext(), g_frameTime);
     ReadKeyboard();
     ReadMouse();
 

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ControlFeed.h"
+
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Sound.h"
@@ -97,7 +99,15 @@ Status CreateInputSystem(ModuleHandle instance, uint32_t version, InputSystem** 
     if (g_inputBackend == nullptr) {
         return ERR_FAIL;
     }
-    return g_inputBackend->CreateInputSystem(instance, version, system);
+    const Status result = g_inputBackend->CreateInputSystem(instance, version, system);
+    if (Succeeded(result) && *system != nullptr) {
+        // Keys and pads reach the game inside the keyboard and mouse readings.
+        *system = FeedInputSystem(*system);
+        if (*system == nullptr) {
+            return ERR_OUTOFMEMORY;
+        }
+    }
+    return result;
 }
 
 Status CreateSoundDevice(const void* /*deviceGuid*/, SoundDevice** device) {

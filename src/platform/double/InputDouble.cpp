@@ -2,6 +2,8 @@
 // failures injected.
 #include "InputDouble.h"
 
+#include "common/ControlFeed.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -305,5 +307,8 @@ InputDouble& InstallInputDouble() {
     static InputDouble instance;
     instance.Reset();
     InstallInputBackend(&instance);
+    // Keys and pads fed into the readings start afresh too, with no pad.
+    Controls().Reset();
+    InstallPadBackend(nullptr);
     return instance;
 }

@@ -600,6 +600,38 @@ bool SdlModalUi::InClient(int x, int y, SDL_Rect* rect) const {
 
 bool SdlModalUi::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_CONTROLLERBUTTONDOWN: {
+            // A pad in a box: A is Enter, B is Esc, the d-pad the arrows.
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            switch (event.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                    key.key.keysym.sym = SDLK_RETURN;
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    key.key.keysym.sym = SDLK_ESCAPE;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    key.key.keysym.sym = SDLK_LEFT;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    key.key.keysym.sym = SDLK_RIGHT;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    key.key.keysym.sym = SDLK_UP;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    key.key.keysym.sym = SDLK_DOWN;
+                    break;
+                default:
+                    return true;
+            }
+            key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;  // no key to wait for
+            HandleEvent(key);
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONUP:
+            return true;
         case SDL_KEYDOWN: {
             const SDL_Keycode key = event.key.keysym.sym;
             const bool repeat = event.key.repeat != 0;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "InputSdl.h"
+#include "PadSdl.h"
 #include "SdlPlatform.h"
 #include "SdlShared.h"
 #include "platform/Input.h"
@@ -518,5 +519,6 @@ bool InstallSdlInput() {
         return false;
     }
     StartWatching();
+    InstallSdlPads();  // without pads the keyboard and mouse still play
     return true;
 }

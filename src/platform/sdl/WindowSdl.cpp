@@ -9,8 +9,10 @@
 
 #include "DialogSdl.h"
 #include "GfxOffscreen.h"
+#include "PadSdl.h"
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
+#include "platform/Controls.h"
 
 namespace {
 
@@ -509,6 +511,10 @@ void SdlWindowSystem::EndModalInput() {
         g_modalInput.store(nullptr);
         std::lock_guard<std::mutex> lock(modalMutex_);
         modalEvents_.clear();
+        // Pad presses the box took, and keys and buttons still held from it,
+        // are not the game's.
+        SdlPadsForgetPresses();
+        ControlsAfterModal();
     }
 }
 
