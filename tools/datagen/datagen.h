@@ -100,6 +100,8 @@ void AddScreenJobs(std::vector<Job>& jobs);
 void AddFontJobs(std::vector<Job>& jobs);
 // Sounds use the speech synthesiser, which is not thread-safe: they run as one job.
 void AddSoundJobs(std::vector<Job>& jobs);
+// The looping music.
+void AddMusicJobs(std::vector<Job>& jobs);
 
 // The main menu without its five items, used by the tests to find the items' ink.
 Image DrawMenuBackground();

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<datagen::Job> all;
-    datagen::AddSoundJobs(all);  // first: the longest single job
+    datagen::AddSoundJobs(all);  // first: the longest single jobs
+    datagen::AddMusicJobs(all);
     datagen::AddClownJobs(all);
     datagen::AddPropJobs(all);
     datagen::AddScreenJobs(all);
