@@ -276,6 +276,22 @@ struct Mixer::Tail {
     uint32_t left;  // frames of fade still to play
 };
 
+struct Mixer::Stream {
+    uint16_t channels = 1;
+    uint32_t rate = 0;
+    std::vector<float> ring;  // `capacity` frames of `channels` samples
+    uint32_t capacity = 0;
+    uint32_t read = 0;   // the frame the play position is on
+    uint32_t count = 0;  // frames written and not yet passed
+    uint64_t frac = 0;   // how far past `read`, 0.32 fixed point
+    uint64_t step = 0;
+    bool paused = true;
+    float gain = 0.0f;  // now, gliding to target (or to 0 while paused)
+    float target = 1.0f;
+    float glideStep = 0.0f;
+    uint64_t underruns = 0;
+};
+
 Mixer::Mixer(uint32_t outputRate)
     : outputRate_(std::max<uint32_t>(outputRate, 1000)),
       fadeFrames_(std::max<uint32_t>(outputRate_ / 200, 8)),    // 5 ms
@@ -524,6 +540,135 @@ void Mixer::SetMasterVolume(int32_t hundredthsDb) {
     master_ = GainOf(hundredthsDb);
 }
 
+void Mixer::SetEffectsVolume(int32_t hundredthsDb) {
+    std::lock_guard lock(mutex_);
+    effectsTarget_ = GainOf(hundredthsDb);
+}
+
+bool Mixer::OpenStream(const WaveFormat& format, uint32_t ringFrames) {
+    std::lock_guard lock(mutex_);
+    stream_.reset();
+    if (!Playable(format) || format.bitsPerSample != 16 || ringFrames < 4) {
+        return false;
+    }
+    auto stream = std::unique_ptr<Stream>(new (std::nothrow) Stream);
+    if (stream == nullptr) {
+        return false;
+    }
+    try {
+        stream->ring.assign(static_cast<size_t>(ringFrames) * format.channels, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    stream->channels = format.channels;
+    stream->rate = format.samplesPerSec;
+    stream->capacity = ringFrames;
+    stream->step = (static_cast<uint64_t>(format.samplesPerSec) << kFracBits) / outputRate_;
+    stream->glideStep = 10.0f / static_cast<float>(outputRate_);  // full scale in 0.1 s
+    stream_ = std::move(stream);
+    return true;
+}
+
+void Mixer::CloseStream() {
+    std::lock_guard lock(mutex_);
+    stream_.reset();
+}
+
+bool Mixer::StreamOpen() const {
+    std::lock_guard lock(mutex_);
+    return stream_ != nullptr;
+}
+
+uint32_t Mixer::StreamSpace() const {
+    std::lock_guard lock(mutex_);
+    return stream_ != nullptr ? stream_->capacity - stream_->count : 0;
+}
+
+uint32_t Mixer::WriteStream(const int16_t* samples, uint32_t frames) {
+    std::lock_guard lock(mutex_);
+    if (stream_ == nullptr || samples == nullptr) {
+        return 0;
+    }
+    Stream& st = *stream_;
+    const uint32_t take = std::min(frames, st.capacity - st.count);
+    uint32_t at = st.read + st.count;
+    if (at >= st.capacity) {
+        at -= st.capacity;
+    }
+    for (uint32_t f = 0; f < take; ++f) {
+        float* dst = st.ring.data() + static_cast<size_t>(at) * st.channels;
+        for (uint16_t c = 0; c < st.channels; ++c) {
+            dst[c] = static_cast<float>(samples[static_cast<size_t>(f) * st.channels + c]) *
+                     (1.0f / 32768.0f);
+        }
+        if (++at == st.capacity) {
+            at = 0;
+        }
+    }
+    st.count += take;
+    return take;
+}
+
+void Mixer::SetStreamPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    if (stream_ != nullptr) {
+        stream_->paused = paused;
+    }
+}
+
+void Mixer::SetStreamVolume(int32_t hundredthsDb) {
+    std::lock_guard lock(mutex_);
+    if (stream_ != nullptr) {
+        stream_->target = GainOf(hundredthsDb);
+    }
+}
+
+uint64_t Mixer::StreamUnderruns() const {
+    std::lock_guard lock(mutex_);
+    return stream_ != nullptr ? stream_->underruns : 0;
+}
+
+void Mixer::MixStream(float* out, size_t frames) {
+    Stream& st = *stream_;
+    const float target = st.paused ? 0.0f : st.target;
+    if (st.paused && st.gain == 0.0f) {
+        return;  // silent and holding its place
+    }
+    const uint32_t channels = st.channels;
+    for (size_t k = 0; k < frames; ++k) {
+        if (st.gain != target) {
+            const float d = target - st.gain;
+            st.gain = std::fabs(d) <= st.glideStep
+                          ? target
+                          : st.gain + (d > 0 ? st.glideStep : -st.glideStep);
+        }
+        if (st.count < 2) {
+            ++st.underruns;
+            continue;
+        }
+        uint32_t next = st.read + 1;
+        if (next == st.capacity) {
+            next = 0;
+        }
+        const float* a = st.ring.data() + static_cast<size_t>(st.read) * channels;
+        const float* b = st.ring.data() + static_cast<size_t>(next) * channels;
+        const float f = Frac(st.frac);
+        const float l = a[0] + (b[0] - a[0]) * f;
+        const float r = channels == 2 ? a[1] + (b[1] - a[1]) * f : l;
+        out[2 * k] += l * st.gain;
+        out[2 * k + 1] += r * st.gain;
+        st.frac += st.step;
+        while (st.frac >= kOne && st.count >= 2) {
+            st.frac -= kOne;
+            st.read = next;
+            --st.count;
+            if (++next == st.capacity) {
+                next = 0;
+            }
+        }
+    }
+}
+
 void Mixer::Mix(float* out, size_t frames) {
     std::lock_guard lock(mutex_);
     while (frames > 0) {
@@ -596,7 +741,24 @@ void Mixer::MixBlock(float* out, size_t frames) {
         std::remove_if(tails_.begin(), tails_.end(), [](const Tail& t) { return t.left == 0; }),
         tails_.end());
 
-    // Master volume, then the limiter.
+    // The effects' own volume (a change glides across the block), the
+    // stream, the master volume, then the limiter.
+    if (effects_ != effectsTarget_) {
+        const float step = (effectsTarget_ - effects_) / static_cast<float>(frames);
+        for (size_t k = 0; k < frames; ++k) {
+            effects_ += step;
+            out[2 * k] *= effects_;
+            out[2 * k + 1] *= effects_;
+        }
+        effects_ = effectsTarget_;
+    } else if (effects_ != 1.0f) {
+        for (size_t k = 0; k < 2 * frames; ++k) {
+            out[k] *= effects_;
+        }
+    }
+    if (stream_ != nullptr) {
+        MixStream(out, frames);
+    }
     const float master = master_;
     if (master != 1.0f) {
         for (size_t k = 0; k < 2 * frames; ++k) {

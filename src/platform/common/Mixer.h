@@ -10,6 +10,11 @@
 // and pan changes of a playing buffer glide over a millisecond. A look-ahead
 // limiter keeps the sum of many loud buffers within full scale instead of
 // clipping it; it delays the output by LatencyFrames (a millisecond).
+//
+// Beside the buffers plays one stream (the music): 16-bit PCM that a producer
+// writes ahead into a ring and the mix takes from, resampled like a buffer,
+// under its own volume. It is no buffer, so it never takes an effect's place;
+// when the producer falls behind, only the stream falls silent (an underrun).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,6 +70,25 @@ public:
     void SetPan(Id id, int32_t pan);                   // the other channel drops by |pan| / 100 dB
     void SetFrequency(Id id, uint32_t samplesPerSec);  // 0 = the buffer's own rate
     void SetMasterVolume(int32_t hundredthsDb);
+    // The volume of every buffer together (the stream aside); it glides.
+    void SetEffectsVolume(int32_t hundredthsDb);
+
+    // The stream: 16-bit PCM of `format` (1 or 2 channels, a playable rate),
+    // with room for `ringFrames` frames ahead. False (and no stream) for
+    // another format or without memory. It starts paused and empty.
+    bool OpenStream(const WaveFormat& format, uint32_t ringFrames);
+    void CloseStream();
+    bool StreamOpen() const;
+    // Frames the ring can take now; WriteStream takes up to that many
+    // (interleaved samples) and returns how many it took.
+    uint32_t StreamSpace() const;
+    uint32_t WriteStream(const int16_t* samples, uint32_t frames);
+    // A paused stream fades out and then neither plays nor runs dry.
+    void SetStreamPaused(bool paused);
+    // The stream's volume; a change glides over a tenth of a second.
+    void SetStreamVolume(int32_t hundredthsDb);
+    // Output frames for which the playing stream had nothing (since opened).
+    uint64_t StreamUnderruns() const;
 
     // Mixes the next `frames` frames of output into `out` (2 x frames floats,
     // left then right, within -1..1), overwriting it, and advances every
@@ -79,10 +103,12 @@ public:
     struct Source;
     struct Tail;
     struct Limiter;
+    struct Stream;
 
 private:
     static constexpr size_t kBlock = 256;
     void MixBlock(float* out, size_t frames);
+    void MixStream(float* out, size_t frames);
     void AddTail(const Source& source, Id id);
     Source* Find(Id id);
     const Source* Find(Id id) const;
@@ -97,5 +123,8 @@ private:
     std::vector<Tail> tails_;
     Id nextId_ = 1;
     float master_ = 1.0f;
+    float effects_ = 1.0f;  // the buffers' gain now, gliding to effectsTarget_
+    float effectsTarget_ = 1.0f;
+    std::unique_ptr<Stream> stream_;
     std::vector<float> scratch_;
 };
