@@ -242,6 +242,41 @@ private:
     uint32_t lockedBytes_ = 0;
 };
 
+class DoubleMusic final : public MusicStream {
+public:
+    explicit DoubleMusic(SoundDouble& owner) : owner_(owner) {}
+    ~DoubleMusic() override { owner_.music.exists = false; }
+    Status Play() override {
+        Status s = owner_.Record(SoundOp::MusicPlay, nullptr, nullptr, {SoundOp::MusicPlay});
+        if (Succeeded(s)) {
+            owner_.music.playing = true;
+        }
+        return s;
+    }
+    Status Pause() override {
+        Status s = owner_.Record(SoundOp::MusicPause, nullptr, nullptr, {SoundOp::MusicPause});
+        if (Succeeded(s)) {
+            owner_.music.playing = false;
+        }
+        return s;
+    }
+    Status SetVolume(int32_t hundredthsDb) override {
+        SoundCall call{SoundOp::MusicSetVolume};
+        call.value = hundredthsDb;
+        Status s = owner_.Record(SoundOp::MusicSetVolume, nullptr, nullptr, call);
+        if (Succeeded(s) && (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX)) {
+            s = owner_.calls.back().result = ERR_INVALIDARG;
+        }
+        if (Succeeded(s)) {
+            owner_.music.volume = hundredthsDb;
+        }
+        return s;
+    }
+
+private:
+    SoundDouble& owner_;
+};
+
 class DoubleDevice final : public SoundDevice {
 public:
     explicit DoubleDevice(SoundDouble& owner) : owner_(owner) {}
@@ -297,6 +332,38 @@ public:
         record->buffer = made;
         *buffer = made;
         return S_OK_STATUS;
+    }
+
+    Status CreateMusicStream(const char* path, MusicStream** stream) override {
+        if (stream == nullptr) {
+            return ERR_INVALIDARG;
+        }
+        *stream = nullptr;
+        Status s = owner_.Record(SoundOp::CreateMusicStream, nullptr, nullptr,
+                                 {SoundOp::CreateMusicStream});
+        if (Failed(s)) {
+            return s;
+        }
+        if (path == nullptr || owner_.music.exists) {
+            s = owner_.calls.back().result = path == nullptr ? ERR_INVALIDARG : ERR_SND_INVALIDCALL;
+            return s;
+        }
+        owner_.music = MusicRecord{true, path, false, 0};
+        *stream = new DoubleMusic(owner_);
+        return S_OK_STATUS;
+    }
+
+    Status SetEffectsVolume(int32_t hundredthsDb) override {
+        SoundCall call{SoundOp::SetEffectsVolume};
+        call.value = hundredthsDb;
+        Status s = owner_.Record(SoundOp::SetEffectsVolume, nullptr, nullptr, call);
+        if (Succeeded(s) && (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX)) {
+            s = owner_.calls.back().result = ERR_INVALIDARG;
+        }
+        if (Succeeded(s)) {
+            owner_.effectsVolume = hundredthsDb;
+        }
+        return s;
     }
 
 private:
@@ -396,6 +463,10 @@ void SoundDouble::Reset() {
     level_ = 0;
     splitAt_ = 0;
     ++generation_;
+    const bool musicHeld = music.exists;  // a stream still held stays one
+    music = MusicRecord();
+    music.exists = musicHeld;
+    effectsVolume = 0;
 }
 
 Status SoundDouble::CreateSoundDevice(SoundDevice** device) {

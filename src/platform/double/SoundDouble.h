@@ -5,6 +5,7 @@
 //
 // Use:
 //     SoundDouble& sound = InstallSoundDouble();      // fresh state, installed as the backend
+//     (the music stream and the effects' volume are recorded in `music` and `effectsVolume`)
 //     SetupSound(window);                             // the game creates device and buffers
 //     const SoundBufferRecord* pop = sound.Find(g_sndPop);
 //     ASSERT_NE(pop, nullptr);
@@ -31,6 +32,7 @@
 //     sound.FailOn(SoundOp::SetPan, buffer, ERR_SND_INVALIDCALL);  // every SetPan of it
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Failures.h"
@@ -50,6 +52,19 @@ enum class SoundOp {
     SetFrequency,
     Lock,
     Unlock,
+    CreateMusicStream,
+    SetEffectsVolume,
+    MusicPlay,
+    MusicPause,
+    MusicSetVolume,
+};
+
+// The music stream as the game left it (the double plays nothing).
+struct MusicRecord {
+    bool exists = false;  // made and not yet released
+    std::string path;
+    bool playing = false;
+    int32_t volume = 0;
 };
 
 struct SoundCall {
@@ -108,6 +123,8 @@ public:
     void ClearCalls();  // the device's and every buffer's
     int LiveDevices() const { return liveDevices_; }
     uint32_t CooperativeLevel() const { return level_; }
+    MusicRecord music;
+    int32_t effectsVolume = 0;
 
     // Back to a fresh install: no calls, no rules, no buffers known. Objects
     // the game still holds stay valid and keep recording into fresh records.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../common/Mixer.h"
+#include "../common/MusicFeeder.h"
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
 #include "platform/Sound.h"
@@ -64,6 +65,7 @@ public:
     }
 
     Mixer& mixer() { return *mixer_; }
+    bool musicOpen = false;  // the mixer has one stream: one music at a time
 
 private:
     AudioEngine() = default;
@@ -271,6 +273,38 @@ private:
     uint32_t lockFirst_ = 0;
 };
 
+class SdlMusicStream final : public MusicStream {
+public:
+    SdlMusicStream(std::shared_ptr<AudioEngine> engine, std::unique_ptr<MusicFeeder> feeder)
+        : engine_(std::move(engine)), feeder_(std::move(feeder)) {
+        engine_->musicOpen = true;
+    }
+    ~SdlMusicStream() override {
+        feeder_.reset();
+        engine_->musicOpen = false;
+    }
+
+    Status Play() override {
+        engine_->mixer().SetStreamPaused(false);
+        return S_OK_STATUS;
+    }
+    Status Pause() override {
+        engine_->mixer().SetStreamPaused(true);
+        return S_OK_STATUS;
+    }
+    Status SetVolume(int32_t hundredthsDb) override {
+        if (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX) {
+            return ERR_INVALIDARG;
+        }
+        engine_->mixer().SetStreamVolume(hundredthsDb);
+        return S_OK_STATUS;
+    }
+
+private:
+    std::shared_ptr<AudioEngine> engine_;
+    std::unique_ptr<MusicFeeder> feeder_;
+};
+
 class SdlSoundDevice final : public SoundDevice {
 public:
     explicit SdlSoundDevice(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {}
@@ -320,6 +354,38 @@ public:
             return ERR_OUTOFMEMORY;
         }
         *buffer = made;
+        return S_OK_STATUS;
+    }
+
+    Status CreateMusicStream(const char* path, MusicStream** stream) override {
+        if (stream == nullptr) {
+            return ERR_INVALIDARG;
+        }
+        *stream = nullptr;
+        if (path == nullptr) {
+            return ERR_INVALIDARG;
+        }
+        if (engine_->musicOpen) {
+            return ERR_SND_INVALIDCALL;
+        }
+        std::unique_ptr<MusicFeeder> feeder;
+        const Status s = MusicFeeder::Open(engine_->mixer(), path, &feeder);
+        if (Failed(s)) {
+            return s;
+        }
+        auto* made = new (std::nothrow) SdlMusicStream(engine_, std::move(feeder));
+        if (made == nullptr) {
+            return ERR_OUTOFMEMORY;
+        }
+        *stream = made;
+        return S_OK_STATUS;
+    }
+
+    Status SetEffectsVolume(int32_t hundredthsDb) override {
+        if (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX) {
+            return ERR_INVALIDARG;
+        }
+        engine_->mixer().SetEffectsVolume(hundredthsDb);
         return S_OK_STATUS;
     }
 

@@ -86,10 +86,25 @@ public:
     virtual Status Unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) = 0;
 };
 
+// The music: a 16-bit PCM WAV file streamed from disk while it plays (never
+// loaded whole), looping from its end to its start, under its own volume and
+// beside the buffers, never in the place of one. It starts paused.
+class MusicStream : public PlatformObject {
+public:
+    virtual Status Play() = 0;  // goes on from where it was paused
+    virtual Status Pause() = 0;
+    virtual Status SetVolume(int32_t hundredthsDb) = 0;  // VOLUME_MIN..VOLUME_MAX; glides
+};
+
 class SoundDevice : public PlatformObject {
 public:
     virtual Status SetCooperativeLevel(WindowHandle window, uint32_t level) = 0;
     virtual Status CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer) = 0;
+    // ERR_FILENOTFOUND for a file that cannot be opened, ERR_SND_BADFORMAT for
+    // one that is no 16-bit PCM WAV of 1 or 2 channels.
+    virtual Status CreateMusicStream(const char* path, MusicStream** stream) = 0;
+    // The volume of every secondary buffer together (the music aside).
+    virtual Status SetEffectsVolume(int32_t hundredthsDb) = 0;
 };
 
 class SoundBackend {
