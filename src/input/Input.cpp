@@ -4,6 +4,7 @@
 
 #include "platform/Controls.h"
 
+#include "audio/SoundControls.h"
 #include "frontend/Menu.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
@@ -91,8 +92,8 @@ bool FilterMiddleClick() {
 
 // What the keys and pads stand for depends on what is on screen.
 ControlContext CurrentContext() {
-    const bool overMenu = (g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE) &&
-                          g_lastState == STATE_MENU;
+    const bool overMenu =
+        (g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE) && g_lastState == STATE_MENU;
     if (g_gameState == STATE_MENU || overMenu) {
         return CONTROLS_MENU;
     }
@@ -210,6 +211,7 @@ void ProcessInput() {
     SetControlContext(CurrentContext(), g_frameTime);
     ReadKeyboard();
     ReadMouse();
+    HandleSoundKeys();
 
     bool click = FilterClick();
     const bool middleClick = FilterMiddleClick();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "audio/SoundControls.h"
 #include "audio/SoundEffects.h"
 #include "frontend/Menu.h"
 #include "game/BalloonRows.h"
@@ -99,6 +100,7 @@ int RunMainLoop() {
             continue;  // the quit message is already waiting
         }
         StepFrame(Win().TimeGetTime());
+        ApplySoundControls();
         if (g_quit) {
             return 0;
         }
@@ -176,6 +178,7 @@ int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* 
     TRACE("Now displaying TB Splash Screen");
     DrawMenuFrame();
     LoadGameResources(640.0f, 480.0f, g_hWnd);
+    StartMusic();
     WaitUntil(stamp, kSplashMs);
 
     // 18-19. The main menu, then the loop.
@@ -306,6 +309,7 @@ void Cleanup() {
         g_pD3D->Release();
         g_pD3D = nullptr;
     }
+    StopMusic();
     if (g_pPrimaryBuffer != nullptr) {
         g_pPrimaryBuffer->Stop();
     }

@@ -1,0 +1,162 @@
+// The music and the sound keys.
+#include "audio/SoundControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/SoundEffects.h"
+#include "game/GameState.h"
+#include "input/Input.h"
+#include "report/ErrorReport.h"
+
+namespace {
+constexpr const char* kSourceName = kMainModule;
+
+SoundSettings g_kept;      // what the player chose
+bool g_changed = false;    // since TakeSoundSettingsChanged
+std::string g_note;        // the last change's note
+uint32_t g_noteUntil = 0;  // shown while g_frameTime is before this
+bool g_noteShown = false;
+
+// What was last handed to the platform, so nothing is set twice.
+struct Applied {
+    bool known = false;
+    bool playing = false;
+    int32_t musicVolume = 0;
+    int32_t effectsVolume = 0;
+    int32_t masterVolume = 0;
+} g_applied;
+
+bool KeyEvent(uint8_t key) {
+    return g_keyDown[key] && !g_keyWasDown[key];
+}
+
+void Note(const std::string& text) {
+    g_note = text;
+    g_noteUntil = g_frameTime + kSoundNoteMs;
+    g_noteShown = true;
+}
+
+bool OverMenu() {
+    return g_gameState == STATE_MENU ||
+           ((g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE) &&
+            g_lastState == STATE_MENU);
+}
+}  // namespace
+
+MusicStream* g_pMusic = nullptr;
+SoundSettings g_soundSettings;
+
+int32_t VolumeOfPercent(int percent) {
+    if (percent <= 0) {
+        return VOLUME_MIN;
+    }
+    // Amplitude falls with the square of the setting: 50% is 12 dB down.
+    const double db100 = 4000.0 * std::log10(std::min(percent, 100) / 100.0);
+    return std::max(VOLUME_MIN, static_cast<int32_t>(std::lround(db100)));
+}
+
+void StartMusic() {
+    if (g_pDSound == nullptr || g_pMusic != nullptr) {
+        return;  // no sound device: the game plays silently, as it was told
+    }
+    const Status hr = g_pDSound->CreateMusicStream(kMusicFile, &g_pMusic);
+    if (Failed(hr)) {
+        REPORT_ERROR(hr, "CreateMusicStream(music.wav)");
+        g_pMusic = nullptr;
+    }
+    g_applied = Applied();
+}
+
+void StopMusic() {
+    if (g_pMusic != nullptr) {
+        g_pMusic->Pause();
+        g_pMusic->Release();
+        g_pMusic = nullptr;
+    }
+    g_applied = Applied();
+}
+
+void UseSoundSettings(const SoundSettings& settings, bool muted) {
+    g_kept = settings;
+    g_kept.volume = std::clamp(settings.volume / kVolumeStep * kVolumeStep, 0, 100);
+    g_soundSettings = g_kept;
+    if (muted) {
+        g_soundSettings.music = false;
+        g_soundSettings.effects = false;
+    }
+    g_changed = false;
+    g_noteShown = false;
+    g_applied = Applied();
+}
+
+SoundSettings SoundSettingsToKeep() {
+    return g_kept;
+}
+
+bool TakeSoundSettingsChanged() {
+    const bool changed = g_changed;
+    g_changed = false;
+    return changed;
+}
+
+void HandleSoundKeys() {
+    if (KeyEvent(KEY_M)) {
+        g_soundSettings.music = !g_soundSettings.music;
+        g_kept.music = g_soundSettings.music;
+        g_changed = true;
+        Note(g_soundSettings.music ? "Music on" : "Music off");
+    }
+    if (KeyEvent(KEY_N)) {
+        g_soundSettings.effects = !g_soundSettings.effects;
+        g_kept.effects = g_soundSettings.effects;
+        g_changed = true;
+        Note(g_soundSettings.effects ? "Sound effects on" : "Sound effects off");
+    }
+    const bool down = KeyEvent(KEY_MINUS) || KeyEvent(KEY_SUBTRACT);
+    const bool up = KeyEvent(KEY_EQUALS) || KeyEvent(KEY_ADD);
+    if (down != up) {
+        const int step = up ? kVolumeStep : -kVolumeStep;
+        g_soundSettings.volume = std::clamp(g_soundSettings.volume + step, 0, 100);
+        g_kept.volume = g_soundSettings.volume;
+        g_changed = true;
+        Note("Volume " + std::to_string(g_soundSettings.volume) + "%");
+    }
+}
+
+void ApplySoundControls() {
+    const bool away = g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE;
+    const bool playing = g_soundSettings.music && !away;
+    const int32_t musicVolume = OverMenu() ? kMusicMenuVolume : kMusicPlayVolume;
+    const int32_t effectsVolume = g_soundSettings.effects ? VOLUME_MAX : VOLUME_MIN;
+    const int32_t masterVolume = VolumeOfPercent(g_soundSettings.volume);
+    const bool first = !g_applied.known;
+
+    if (g_pMusic != nullptr) {
+        if (first || musicVolume != g_applied.musicVolume) {
+            g_pMusic->SetVolume(musicVolume);
+        }
+        if (first || playing != g_applied.playing) {
+            if (playing) {
+                g_pMusic->Play();
+            } else {
+                g_pMusic->Pause();
+            }
+        }
+    }
+    if (g_pDSound != nullptr && (first || effectsVolume != g_applied.effectsVolume)) {
+        g_pDSound->SetEffectsVolume(effectsVolume);
+    }
+    if (g_pPrimaryBuffer != nullptr && (first || masterVolume != g_applied.masterVolume)) {
+        g_pPrimaryBuffer->SetVolume(masterVolume);
+    }
+    g_applied = Applied{true, playing, musicVolume, effectsVolume, masterVolume};
+}
+
+bool SoundNoteShowing(uint32_t now) {
+    return g_noteShown && static_cast<int32_t>(g_noteUntil - now) > 0;
+}
+
+const std::string& SoundNote() {
+    return g_note;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The music and the player's sound controls, on top of the sound effects.
+//
+// The music ("music.wav", made by the data generator) is streamed by the
+// sound device beside the effects. It plays in the menu and in the game,
+// quieter under play than in the menu, and is paused with the game (paused or
+// away). Keys: M toggles the music, N the effects, - and = lower and raise
+// the master volume in steps of 10%; each change shows a short note on the
+// screen (SoundNote). A run started muted (--mute) begins with music and
+// effects off; the player's settings are not changed by it.
+#include <cstdint>
+#include <string>
+
+#include "platform/Sound.h"
+
+extern MusicStream* g_pMusic;  // null when there is no sound device or no music file
+
+struct SoundSettings {
+    bool music = true;
+    bool effects = true;
+    int volume = 100;  // master volume in percent, 0..100 in steps of 10
+};
+// What plays now.
+extern SoundSettings g_soundSettings;
+
+constexpr const char* kMusicFile = "music.wav";
+constexpr int kVolumeStep = 10;
+constexpr int32_t kMusicMenuVolume = -400;   // hundredths of a dB
+constexpr int32_t kMusicPlayVolume = -1200;  // under play, the effects come first
+constexpr uint32_t kSoundNoteMs = 1200;
+
+// Opens the music (after SetupSound). A failure is reported; the game goes on without music.
+void StartMusic();
+// Releases it (at shutdown).
+void StopMusic();
+// Starts with these settings; `muted` turns music and effects off for this run only.
+void UseSoundSettings(const SoundSettings& settings, bool muted);
+// The settings to keep: what the player chose (a muted run's own silence aside).
+SoundSettings SoundSettingsToKeep();
+// Whether the player changed a setting since the last call (then they are saved).
+bool TakeSoundSettingsChanged();
+
+// M, N, - and = from this frame's key events; called by the input reading.
+void HandleSoundKeys();
+// Brings the music, effects and master volume in line with the settings and
+// the game's state; called once per frame.
+void ApplySoundControls();
+
+// The note of the last change ("Music off", "Volume 60%"), while it shows.
+bool SoundNoteShowing(uint32_t now);
+const std::string& SoundNote();
+
+// The master volume in hundredths of a dB for a percentage (0 is silence).
+int32_t VolumeOfPercent(int percent);
