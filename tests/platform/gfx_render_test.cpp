@@ -151,6 +151,80 @@ TEST_F(RenderTest, TextureFactorTextIsRedAndLeavesQuadsUnchanged) {
     text->Release();
 }
 
+TEST_F(RenderTest, TextureFactorLetteringIsRingedDarkInsideItsCell) {
+    // One 16-pixel cell with a white square in its middle, drawn red at (100, 50):
+    // the square stays red, a dark ring one pixel wide surrounds it, and the rest
+    // of the cell and everything outside it keep the clear colour.
+    auto texel = [](int x, int y) {
+        return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    };
+    GfxTexture* font = gfx.Load(dir.Write("cell.tga", Tga(16, 16, Make(16, 16, texel), 32, true)));
+    ASSERT_NE(font, nullptr);
+    GfxVertexBuffer* text = nullptr;
+    GfxDevice* d = gfx.device();
+    ASSERT_EQ(
+        d->CreateVertexBuffer(144, USAGE_DYNAMIC | USAGE_WRITEONLY, FVF_TEXT, POOL_DEFAULT, &text),
+        S_OK_STATUS);
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(text->Lock(0, 0, &bytes, LOCK_DISCARD), S_OK_STATUS);
+    const TextVertex v[6] = {{100, 66, 0, 1, 0, 1}, {100, 50, 0, 1, 0, 0}, {116, 50, 0, 1, 1, 0},
+                             {100, 66, 0, 1, 0, 1}, {116, 50, 0, 1, 1, 0}, {116, 66, 0, 1, 1, 1}};
+    std::memcpy(bytes, v, sizeof(v));
+    text->Unlock();
+    for (bool copyPath : {true, false}) {
+        SCOPED_TRACE(copyPath ? "copy" : "triangles");
+        SetGfxCopyPath(copyPath);
+        OffscreenFrame frame = gfx.Frame(kClear, [&] {
+            d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+            d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+            d->SetTextureStageState(0, TSS_COLORARG2, TA_TFACTOR);
+            d->SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+            d->SetTexture(0, font);
+            d->SetStreamSource(0, text, 24);
+            d->SetVertexShader(FVF_TEXT);
+            d->SetRenderState(RS_TEXTUREFACTOR, 0xFFFF0000);
+            EXPECT_EQ(d->DrawPrimitive(PT_TRIANGLELIST, 0, 2), S_OK_STATUS);
+            d->SetTexture(0, nullptr);
+            d->SetRenderState(RS_TEXTUREFACTOR, 0xFFFFFFFF);
+        });
+        auto kind = [&](int x, int y) {
+            const uint32_t p = frame.At(x, y);
+            if (p == kClear)
+                return '.';
+            if (p == 0xFFFF0000u)
+                return 'R';
+            return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) < 64 ? 'd' : '?';
+        };
+        int red = 0, dark = 0;
+        for (int y = 40; y < 76; ++y) {
+            for (int x = 90; x < 126; ++x) {
+                const char k = kind(x, y);
+                const bool inCell = x >= 100 && x < 116 && y >= 50 && y < 66;
+                EXPECT_TRUE(inCell || k == '.') << x << "," << y << " outside the cell";
+                EXPECT_NE(k, '?') << x << "," << y;
+                bool nearRed = false, touchesClear = false;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        nearRed |= kind(x + dx, y + dy) == 'R';
+                        touchesClear |= (dx == 0 || dy == 0) && kind(x + dx, y + dy) == '.';
+                    }
+                }
+                if (k == 'R') {
+                    ++red;
+                    EXPECT_FALSE(touchesClear) << x << "," << y << ": red beside the ground";
+                }
+                if (k == 'd') {
+                    ++dark;
+                    EXPECT_TRUE(nearRed) << x << "," << y << ": dark away from the lettering";
+                }
+            }
+        }
+        EXPECT_GE(red, 64);
+        EXPECT_GE(dark, 36);
+    }
+    text->Release();
+}
+
 TEST_F(RenderTest, MirroredQuadsAreCulledAndLightingLeavesThemBlack) {
     GfxTexture* marker =
         gfx.Load(dir.Write("marker.dds", Dds(64, 64, Make(64, 64, Marker), DdsLayout::Argb32)));
@@ -219,6 +293,55 @@ TEST_F(RenderTest, TextFontDrawsRedCourierInsideItsRectangle) {
     });
     EXPECT_GT(redPixels(unclipped, 480, 640, 0, 30), 0);
     EXPECT_EQ(font->DrawText(nullptr, -1, &score, 0, 0xFFFF0000), 0);
+    font->Release();
+}
+
+TEST_F(RenderTest, TextKeepsItsColourOverAThinDarkOutline) {
+    // The score reads on the light and the dark parts of the scene: every glyph
+    // keeps its red and is ringed by a dark line one pixel wide.
+    FontDesc desc;
+    desc.height = -16;
+    desc.weight = 700;
+    std::strcpy(desc.faceName, "Courier New");
+    GfxFont* font = nullptr;
+    ASSERT_EQ(CreateFontIndirect(gfx.device(), &desc, &font), S_OK_STATUS);
+    Rect score{100, 2, 280, 30};
+    OffscreenFrame frame = gfx.Frame(0xFFFFFFFF, [&] {
+        EXPECT_GT(font->DrawText("Score: 12345", -1, &score, DT_LEFT, 0xFFFF0000), 0);
+    });
+    auto channel = [&](int x, int y, int shift) { return (frame.At(x, y) >> shift) & 0xFF; };
+    auto red = [&](int x, int y) {
+        return channel(x, y, 16) > 200 && channel(x, y, 8) < 64 && channel(x, y, 0) < 64;
+    };
+    auto dark = [&](int x, int y) {
+        return channel(x, y, 16) < 64 && channel(x, y, 8) < 64 && channel(x, y, 0) < 64;
+    };
+    int redCount = 0, darkCount = 0, redOnWhite = 0;
+    for (int y = 1; y < 29; ++y) {
+        for (int x = 99; x < 281; ++x) {
+            redCount += red(x, y);
+            if (dark(x, y)) {
+                ++darkCount;
+                // Outline pixels hug the glyphs: a glyph pixel is within two pixels.
+                bool nearGlyph = false;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        nearGlyph |= channel(x + dx, y + dy, 16) > 128;
+                    }
+                }
+                EXPECT_TRUE(nearGlyph) << x << "," << y;
+            }
+            // No red pixel touches the white ground directly.
+            if (red(x, y)) {
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    redOnWhite += frame.At(x + dx, y + dy) == 0xFFFFFFFFu;
+                }
+            }
+        }
+    }
+    EXPECT_GT(redCount, 100);
+    EXPECT_GT(darkCount, redCount / 2);
+    EXPECT_EQ(redOnWhite, 0);
     font->Release();
 }
 

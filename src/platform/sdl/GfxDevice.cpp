@@ -478,6 +478,9 @@ public:
         }
         target_->Ensure();
         Transform(startVertex, count);
+        if (lettering_) {
+            OutlineLettering(type, primitiveCount);
+        }
         Rasterise(type, primitiveCount);
         return S_OK_STATUS;
     }
@@ -633,6 +636,9 @@ private:
                        ? textures_[0]
                        : nullptr;
         const Colour factor = FromArgb(renderStates_[RS_TEXTUREFACTOR]);
+        // Pre-transformed textured triangles tinted by the texture factor are
+        // lettering in a picture font (the medals' points).
+        lettering_ = layout_.pretransformed && texture_ != nullptr && rgb.factor;
         // Lighting without lights leaves only the vertex alpha; pre-transformed
         // vertices are never lit.
         const bool unlitBlack =
@@ -693,6 +699,54 @@ private:
             }
             out.colour = c;
         }
+    }
+
+    // Lettering reads on every part of the scene: each character is first drawn
+    // in a dark colour one pixel out in the eight directions, at its own opacity,
+    // and then in its colour on top. The outline stays inside the character's
+    // own rectangle, so nothing is drawn where the lettering does not reach.
+    void OutlineLettering(PrimitiveType type, uint32_t primitives) {
+        SDL_Renderer* r = target_->renderer;
+        const std::vector<ScreenVertex> lettering = screen_;
+        // A triangle list draws one character per two triangles; anything else
+        // is outlined as one piece.
+        const bool perCharacter = type == PT_TRIANGLELIST;
+        const uint32_t pieces = perCharacter ? (primitives + 1) / 2 : 1;
+        for (uint32_t piece = 0; piece < pieces; ++piece) {
+            const size_t first = perCharacter ? size_t{piece} * 6 : 0;
+            const size_t count =
+                perCharacter ? std::min<size_t>(6, lettering.size() - first) : lettering.size();
+            const uint32_t triangles = perCharacter ? static_cast<uint32_t>(count / 3) : primitives;
+            float left = lettering[first].x, right = left, top = lettering[first].y, bottom = top;
+            for (size_t i = first; i < first + count; ++i) {
+                left = std::min(left, lettering[i].x), right = std::max(right, lettering[i].x);
+                top = std::min(top, lettering[i].y), bottom = std::max(bottom, lettering[i].y);
+            }
+            const SDL_Rect area{FirstPixel(left), FirstPixel(top),
+                                FirstPixel(right) - FirstPixel(left),
+                                FirstPixel(bottom) - FirstPixel(top)};
+            if (area.w <= 0 || area.h <= 0 || triangles == 0) {
+                continue;
+            }
+            SDL_RenderSetClipRect(r, &area);
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dx == 0 && dy == 0) {
+                        continue;
+                    }
+                    screen_.assign(lettering.begin() + static_cast<std::ptrdiff_t>(first),
+                                   lettering.begin() + static_cast<std::ptrdiff_t>(first + count));
+                    for (ScreenVertex& v : screen_) {
+                        v.x += static_cast<float>(dx);
+                        v.y += static_cast<float>(dy);
+                        v.colour = Colour{24, 10, 28, v.colour.a};
+                    }
+                    Rasterise(perCharacter ? PT_TRIANGLELIST : type, triangles);
+                }
+            }
+            SDL_RenderSetClipRect(r, nullptr);
+        }
+        screen_ = lettering;
     }
 
     void Rasterise(PrimitiveType type, uint32_t primitives) {
@@ -857,6 +911,7 @@ private:
     std::vector<ScreenVertex> screen_;
     std::vector<SDL_Vertex> geometry_;
     SdlGfxTexture* texture_ = nullptr;
+    bool lettering_ = false;
     SDL_BlendMode blend_ = SDL_BLENDMODE_NONE;
 };
 

@@ -66,7 +66,8 @@ struct SdlDrawTarget {
 };
 
 // The text font: a TTF face matched through fontconfig, glyphs cached as
-// white alpha textures of one renderer.
+// white alpha textures of one renderer. Every glyph is drawn over a thin dark
+// outline of itself, so the text reads on light and dark parts of the scene.
 class SdlGfxFont : public GfxFont {
 public:
     SdlGfxFont(std::shared_ptr<SdlDrawTarget> target, void* ttfFont);
@@ -78,7 +79,9 @@ public:
 private:
     struct Glyph {
         SDL_Texture* texture = nullptr;
+        SDL_Texture* outline = nullptr;  // the glyph grown by kOutlinePixels on every side
         int width = 0, height = 0, advance = 0;
+        int outlineWidth = 0, outlineHeight = 0;
     };
     const Glyph* GlyphOf(uint32_t codepoint);
 

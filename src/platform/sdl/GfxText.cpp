@@ -17,6 +17,9 @@ TTF_Font* AsTtf(void* font) {
 }
 
 constexpr int kDefaultHeight = 16;
+// The outline around every glyph: one pixel of a dark plum, at the text's own opacity.
+constexpr int kOutlinePixels = 1;
+constexpr SDL_Color kOutlineColour{24, 10, 28, 255};
 
 // The file and face index fontconfig chooses, and whether the chosen face is
 // as bold and as slanted as asked (SDL_ttf emboldens or slants it otherwise).
@@ -140,10 +143,12 @@ SdlGfxFont::~SdlGfxFont() {
 void SdlGfxFont::Detach() {
     const bool rendererAlive = target_->renderer != nullptr;
     auto drop = [&](Glyph& g) {
-        if (g.texture != nullptr && rendererAlive) {
-            SDL_DestroyTexture(g.texture);
+        for (SDL_Texture** t : {&g.texture, &g.outline}) {
+            if (*t != nullptr && rendererAlive) {
+                SDL_DestroyTexture(*t);
+            }
+            *t = nullptr;
         }
-        g.texture = nullptr;
     };
     for (Glyph& g : ascii_) {
         drop(g);
@@ -185,17 +190,25 @@ const SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
     if (codepoint == ' ' || maxX <= minX) {
         return slot;  // nothing to draw
     }
-    SDL_Surface* surface = TTF_RenderGlyph32_Blended(ttf, codepoint, SDL_Color{255, 255, 255, 255});
-    if (surface != nullptr) {
-        slot->texture = SDL_CreateTextureFromSurface(target_->renderer, surface);
-        slot->width = surface->w;
-        slot->height = surface->h;
-        SDL_FreeSurface(surface);
-        if (slot->texture != nullptr) {
-            SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
+    auto render = [&](SDL_Color colour, int* w, int* h) -> SDL_Texture* {
+        SDL_Surface* surface = TTF_RenderGlyph32_Blended(ttf, codepoint, colour);
+        if (surface == nullptr) {
+            return nullptr;
         }
-    }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(target_->renderer, surface);
+        *w = surface->w;
+        *h = surface->h;
+        SDL_FreeSurface(surface);
+        if (texture != nullptr) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        }
+        return texture;
+    };
+    slot->texture = render(SDL_Color{255, 255, 255, 255}, &slot->width, &slot->height);
+    TTF_SetFontOutline(ttf, kOutlinePixels);
+    slot->outline = render(kOutlineColour, &slot->outlineWidth, &slot->outlineHeight);
+    TTF_SetFontOutline(ttf, 0);
     return slot;
 }
 
@@ -241,6 +254,11 @@ int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t
             continue;
         }
         const Glyph* g = GlyphOf(cp);
+        if (g->outline != nullptr) {
+            SDL_SetTextureAlphaMod(g->outline, alpha);
+            SDL_Rect dst{x - kOutlinePixels, y - kOutlinePixels, g->outlineWidth, g->outlineHeight};
+            SDL_RenderCopy(r, g->outline, nullptr, &dst);
+        }
         if (g->texture != nullptr) {
             SDL_SetTextureColorMod(g->texture, red, green, blue);
             SDL_SetTextureAlphaMod(g->texture, alpha);
