@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "../common/Utf8.h"
+
 namespace {
 
 constexpr int kBorder = 3;      // the modal frame
@@ -35,37 +37,6 @@ void* g_idleUser = nullptr;
 int MulDiv(int value, int mul, int div) {
     const long long product = static_cast<long long>(value) * mul;
     return static_cast<int>(product >= 0 ? (product + div / 2) / div : (product - div / 2) / div);
-}
-
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-size_t NextBoundary(const std::string& text, size_t at) {
-    if (at >= text.size()) {
-        return text.size();
-    }
-    ++at;
-    while (at < text.size() && IsContinuation(text[at])) {
-        ++at;
-    }
-    return at;
-}
-
-size_t PrevBoundary(const std::string& text, size_t at) {
-    if (at == 0) {
-        return 0;
-    }
-    --at;
-    while (at > 0 && IsContinuation(text[at])) {
-        --at;
-    }
-    return at;
-}
-
-size_t CharCount(const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
 }
 
 bool IsButton(DialogControlKind kind) {
@@ -752,13 +723,13 @@ int SdlModalUi::TextWidth(const std::string& text, TTF_Font* font) const {
 
 void SdlModalUi::EditInsert(Control& edit, const std::string& text) {
     const int inner = edit.rect.w - 4 - 2 * kEditMargin;
-    for (size_t i = 0; i < text.size(); i = NextBoundary(text, i)) {
-        const std::string ch = text.substr(i, NextBoundary(text, i) - i);
+    for (size_t i = 0; i < text.size(); i = Utf8NextBoundary(text, i)) {
+        const std::string ch = text.substr(i, Utf8NextBoundary(text, i) - i);
         const unsigned char first = static_cast<unsigned char>(ch[0]);
         if (first < 0x20 || first == 0x7F) {
             continue;
         }
-        if (CharCount(edit.text) >= edit.limit) {
+        if (Utf8CharCount(edit.text) >= edit.limit) {
             break;
         }
         std::string longer = edit.text;
@@ -779,21 +750,21 @@ void SdlModalUi::EditKey(Control& edit, SDL_Keycode key, uint16_t mod) {
     switch (key) {
         case SDLK_BACKSPACE:
             if (edit.caret > 0) {
-                const size_t from = PrevBoundary(edit.text, edit.caret);
+                const size_t from = Utf8PrevBoundary(edit.text, edit.caret);
                 edit.text.erase(from, edit.caret - from);
                 edit.caret = from;
             }
             break;
         case SDLK_DELETE:
             if (edit.caret < edit.text.size()) {
-                edit.text.erase(edit.caret, NextBoundary(edit.text, edit.caret) - edit.caret);
+                edit.text.erase(edit.caret, Utf8NextBoundary(edit.text, edit.caret) - edit.caret);
             }
             break;
         case SDLK_LEFT:
-            edit.caret = PrevBoundary(edit.text, edit.caret);
+            edit.caret = Utf8PrevBoundary(edit.text, edit.caret);
             break;
         case SDLK_RIGHT:
-            edit.caret = NextBoundary(edit.text, edit.caret);
+            edit.caret = Utf8NextBoundary(edit.text, edit.caret);
             break;
         case SDLK_HOME:
             edit.caret = 0;
@@ -827,11 +798,11 @@ void SdlModalUi::EditScrollToCaret(Control& edit) {
     while (edit.scroll < edit.caret &&
            TextWidth(edit.text.substr(edit.scroll, edit.caret - edit.scroll), font_->regular) >
                inner) {
-        edit.scroll = NextBoundary(edit.text, edit.scroll);
+        edit.scroll = Utf8NextBoundary(edit.text, edit.scroll);
     }
     // Scroll back while the text from an earlier start still shows the caret.
     while (edit.scroll > 0) {
-        const size_t earlier = PrevBoundary(edit.text, edit.scroll);
+        const size_t earlier = Utf8PrevBoundary(edit.text, edit.scroll);
         if (TextWidth(edit.text.substr(earlier), font_->regular) > inner) {
             break;
         }
@@ -844,7 +815,7 @@ void SdlModalUi::EditClick(Control& edit, int x) {
     size_t best = edit.scroll;
     int bestDistance = std::abs(target);
     for (size_t i = edit.scroll; i < edit.text.size();) {
-        i = NextBoundary(edit.text, i);
+        i = Utf8NextBoundary(edit.text, i);
         const int w = TextWidth(edit.text.substr(edit.scroll, i - edit.scroll), font_->regular);
         if (std::abs(w - target) < bestDistance) {
             bestDistance = std::abs(w - target);
