@@ -8,6 +8,8 @@
 #include <string>
 
 #include "game/GameState.h"
+#include "platform/Files.h"
+#include "platform/Window.h"
 #include "report/ErrorReport.h"
 
 uint32_t g_hiScores[kHiScoreSlots] = {};
@@ -18,7 +20,6 @@ constexpr const char* kSourceName = kMainModule;
 
 constexpr int kFileVersion = 6;
 constexpr int kStoredEntries = 11;  // indices 0-10 are written and read
-constexpr const char* kTempFile = "hiscores.txt.new";
 
 // The disguise. A name byte of entry k is raised by s(k) = k + 1 (1 to 11):
 // every byte of printable ASCII (0x20-0x7E) and of UTF-8 text (0x80-0xF4)
@@ -136,6 +137,42 @@ bool ParseStoredScore(const std::string& text, uint32_t& value) {
     return true;
 }
 
+// The error of a table file that was there but could not be read at start-up
+// (0: none). Such a file is never replaced: the table in memory does not hold
+// what it holds.
+int s_unreadTable = 0;
+
+void ReportUnreadable(int error) {
+    s_unreadTable = error != 0 ? error : EIO;
+    REPORT_ERROR(static_cast<int32_t>(SystemErrorFromErrno(s_unreadTable)),
+                 "fopen(hiscores.txt) for loading");
+}
+
+void ReportSaveFailure(int error) {
+    REPORT_ERROR(static_cast<int32_t>(SystemErrorFromErrno(error)),
+                 "fopen(hiscores.txt) for saving");
+}
+
+// Whether the table file read at start-up as unreadable is still there, and
+// why it cannot be replaced (0: it is gone, so a new table may be saved).
+int UnreadTableInTheWay() {
+    if (s_unreadTable == 0) {
+        return 0;
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(kHiScoreFile, "r");
+    const int error = errno;
+    if (file != nullptr) {
+        std::fclose(file);
+        return s_unreadTable;
+    }
+    if (error == ENOENT) {
+        s_unreadTable = 0;
+        return 0;
+    }
+    return error;
+}
+
 bool ReadVersion(std::FILE* file) {
     std::string line;
     if (!ReadLine(file, line, 64)) {
@@ -159,6 +196,7 @@ bool ReadVersion(std::FILE* file) {
 }  // namespace
 
 void LoadHighScores() {
+    s_unreadTable = 0;
     errno = 0;
     std::FILE* file = std::fopen(kHiScoreFile, "r");
     if (file == nullptr) {
@@ -167,12 +205,21 @@ void LoadHighScores() {
             SetDefaultHighScores();
             g_showHelp = true;
         } else {
-            REPORT_ERROR(error, "fopen(hiscores.txt) for loading");
+            ReportUnreadable(error);
         }
         return;
     }
+    errno = 0;
     if (!ReadVersion(file)) {
+        // A read that fails (a directory of that name, a bad disk) is a table
+        // that cannot be read, not a missing one.
+        const int error = errno;
+        const bool unreadable = std::ferror(file) != 0;
         std::fclose(file);
+        if (unreadable) {
+            ReportUnreadable(error);
+            return;
+        }
         SetDefaultHighScores();
         g_showHelp = true;
         return;
@@ -202,7 +249,13 @@ void LoadHighScores() {
             stored / kScoreM / (static_cast<uint32_t>(n) + kScoreC - static_cast<uint32_t>(k));
         ++entriesRead;
     }
+    const int readError = errno;
+    const bool unreadable = std::ferror(file) != 0;
     std::fclose(file);
+    if (unreadable) {
+        ReportUnreadable(readError);
+        return;
+    }
 
     if (entriesRead == 0) {
         SetDefaultHighScores();
@@ -243,32 +296,26 @@ void SaveHighScores() {
         scores[k] = score * ScoreFactor(k, n);
     }
 
-    // The new table goes to a file of its own first; only once it is complete
-    // on disk does it replace the old one, so a failed save loses nothing.
-    errno = 0;
-    std::FILE* file = std::fopen(kTempFile, "w");
-    if (file == nullptr) {
-        REPORT_ERROR(errno, "fopen(hiscores.txt) for saving");
+    std::string text;
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %d\n", "Version", kFileVersion);
+    text += line;
+    for (int k = 0; k < kStoredEntries; ++k) {
+        text += names[k];
+        std::snprintf(line, sizeof line, "\n%d\n", static_cast<int32_t>(scores[k]));
+        text += line;
+    }
+
+    // A table file that could not be read keeps what it holds.
+    if (const int error = UnreadTableInTheWay(); error != 0) {
+        ReportSaveFailure(error);
         return;
     }
-    bool ok = std::fprintf(file, "%s %d\n", "Version", kFileVersion) > 0;
-    for (int k = 0; k < kStoredEntries && ok; ++k) {
-        ok = std::fprintf(file, "%s\n%d\n", names[k], static_cast<int32_t>(scores[k])) > 0;
-    }
-    if (ok && std::fflush(file) != 0) {
-        ok = false;
-    }
-    int error = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(kTempFile, kHiScoreFile) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::remove(kTempFile);
-        REPORT_ERROR(error, "fopen(hiscores.txt) for saving");
+    // The new table replaces the old file only once it is completely on disk,
+    // so a crash, a power loss or a full disk loses nothing; a file the player
+    // could not write is left as it is and reported.
+    if (const int error = ReplaceFileAtomically(kHiScoreFile, text.data(), text.size());
+        error != 0) {
+        ReportSaveFailure(error);
     }
 }

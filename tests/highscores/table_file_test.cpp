@@ -1,7 +1,11 @@
 // The high-score file "hiscores.txt": saving, loading, damaged files and a
 // save that cannot complete. Every test runs in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include "double/WindowDouble.h"
 #include "game/GameState.h"
 #include "highscores/HighScores.h"
+#include "support/as_player.h"
+#include "support/shown_reports.h"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +47,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         fs::current_path(dir_);
+        // Open to the unprivileged player of the permission tests.
+        fs::permissions(dir_, fs::perms::all);
         win_ = &InstallWindowDouble();
         g_quit = false;
+        LoadHighScores();  // nothing here yet: whatever an earlier load saw is forgotten
         g_showHelp = false;
         std::memset(g_hiScores, 0, sizeof g_hiScores);
         std::memset(g_hiNames, 0, sizeof g_hiNames);
@@ -77,6 +86,40 @@ protected:
         for (int i = 0; i < 20; ++i) {
             EXPECT_STREQ(g_hiNames[i], "  (Default)");
         }
+    }
+
+    // The names in the test's directory, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static unsigned Mode(const fs::path& path) {
+        struct stat st = {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    }
+
+    // The one report shown so far: its label and the name of its error code.
+    void ExpectOneReport(const std::string& label, const std::string& error) const {
+        const std::vector<ShownReport> reports = ShownReports(*win_);
+        ASSERT_EQ(reports.size(), 1u) << label;
+        EXPECT_EQ(reports[0].label, label);
+        EXPECT_EQ(reports[0].error, error);
+    }
+
+    // A table of ten real entries, as a player's file holds it.
+    static std::string PlayersTable() {
+        SetDefaultHighScores();
+        for (int i = 0; i < 10; ++i) {
+            SetEntry(i, 5000u - 100u * static_cast<uint32_t>(i), "Player " + std::to_string(i));
+        }
+        SaveHighScores();
+        return ReadFile("hiscores.txt");
     }
 
     fs::path previous_;
@@ -124,7 +167,7 @@ TEST_F(HighScoreFile, FileHasTheVersionLineAndElevenDisguisedEntries) {
     EXPECT_NE(lines[1], "Plain Name");
     EXPECT_NE(lines[2], "4242");
     EXPECT_EQ(content.back(), '\n');
-    EXPECT_FALSE(fs::exists("hiscores.txt.new"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"hiscores.txt"});  // no temporary file left
 }
 
 // Every byte a name can hold (printable ASCII and UTF-8), at every stored
@@ -312,32 +355,192 @@ TEST_F(HighScoreFile, FileThatCannotBeOpenedIsReportedAndLeavesTheTable) {
     const std::string& text = win_->messageBoxes[0].text;
     EXPECT_NE(text.find("Extra Info: fopen(hiscores.txt) for loading"), std::string::npos);
     EXPECT_NE(text.find("  Filename: TumbarooMain\n"), std::string::npos);
+    EXPECT_NE(text.find("  Error: ERROR_CANT_RESOLVE_FILENAME\n"), std::string::npos);
     EXPECT_EQ(g_hiScores[0], 0u);
     EXPECT_STREQ(g_hiNames[0], "");
     EXPECT_FALSE(g_showHelp);
 }
 
-TEST_F(HighScoreFile, SaveThatCannotStartIsReportedAndKeepsTheOldFile) {
+// A directory of the table's name opens, but cannot be read: it is reported at
+// load with the system's own reason, and the save leaves it alone.
+TEST_F(HighScoreFile, DirectoryOfTheNameIsReportedAtLoadAndKept) {
+    fs::create_directories("hiscores.txt/keep");
+    LoadHighScores();
+    ExpectOneReport("fopen(hiscores.txt) for loading", "EISDIR");
+    EXPECT_NE(win_->messageBoxes[0].text.find("  Error Desc: Is a directory\n"), std::string::npos);
+    EXPECT_EQ(g_hiScores[0], 0u);
+    EXPECT_FALSE(g_showHelp);
+
+    win_->messageBoxes.clear();
+    SaveHighScores();
+    ExpectOneReport("fopen(hiscores.txt) for saving", "EISDIR");
+    EXPECT_TRUE(fs::is_directory("hiscores.txt/keep"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"hiscores.txt"});
+}
+
+// A table the game could not read is never replaced: the table in memory
+// does not hold its entries.
+TEST_F(HighScoreFile, UnreadableTableIsReportedAndNeverReplaced) {
+    const std::string table = PlayersTable();
+    ASSERT_EQ(chmod("hiscores.txt", 0), 0);
+    std::memset(g_hiScores, 0, sizeof g_hiScores);  // as at start-up
+    std::memset(g_hiNames, 0, sizeof g_hiNames);
+    {
+        AsPlayer player;
+        if (!player.Limited()) {
+            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        }
+        LoadHighScores();
+        ExpectOneReport("fopen(hiscores.txt) for loading", "ERROR_ACCESS_DENIED");
+        EXPECT_NE(win_->messageBoxes[0].text.find("  Error Desc: Access is denied.\n"),
+                  std::string::npos);
+        EXPECT_EQ(g_hiScores[0], 0u);
+        win_->messageBoxes.clear();
+        SaveHighScores();
+        ExpectOneReport("fopen(hiscores.txt) for saving", "ERROR_ACCESS_DENIED");
+    }
+    EXPECT_EQ(ReadFile("hiscores.txt"), table);
+    EXPECT_EQ(Mode("hiscores.txt"), 0u);
+
+    // Readable again later in the run: still not replaced by the empty table.
+    ASSERT_EQ(chmod("hiscores.txt", 0644), 0);
+    win_->messageBoxes.clear();
+    SaveHighScores();
+    ExpectOneReport("fopen(hiscores.txt) for saving", "ERROR_ACCESS_DENIED");
+    EXPECT_EQ(ReadFile("hiscores.txt"), table);
+    // Once the player has moved it away, the next game's table is saved.
+    fs::rename("hiscores.txt", "kept.txt");
+    win_->messageBoxes.clear();
+    SaveHighScores();
+    EXPECT_TRUE(win_->messageBoxes.empty());
+    EXPECT_TRUE(fs::exists("hiscores.txt"));
+}
+
+// A write-protected table stays as it is, protected, as opening it for
+// writing would have failed.
+TEST_F(HighScoreFile, WriteProtectedTableIsReportedAndKept) {
+    const std::string table = PlayersTable();
+    ASSERT_EQ(chmod("hiscores.txt", 0444), 0);
+    AsPlayer player;
+    if (!player.Limited()) {
+        GTEST_SKIP() << "cannot take the rights of an ordinary user";
+    }
+    LoadHighScores();
+    EXPECT_EQ(g_hiScores[0], 5000u);
+    SetEntry(0, 9999, "New");
+    SaveHighScores();
+    ExpectOneReport("fopen(hiscores.txt) for saving", "ERROR_ACCESS_DENIED");
+    EXPECT_EQ(ReadFile("hiscores.txt"), table);
+    EXPECT_EQ(Mode("hiscores.txt"), 0444u);
+    EXPECT_EQ(g_hiScores[0], 9999u);  // the table in memory is unchanged
+}
+
+// The new file keeps the old one's permissions; a first one is made as fopen
+// makes files.
+TEST_F(HighScoreFile, SaveKeepsThePermissionsOfTheFile) {
+    SetDefaultHighScores();
+    const mode_t mask = umask(022);
+    SaveHighScores();
+    EXPECT_EQ(Mode("hiscores.txt"), 0644u);
+    ASSERT_EQ(chmod("hiscores.txt", 0640), 0);
+    SaveHighScores();
+    EXPECT_EQ(Mode("hiscores.txt"), 0640u);
+    umask(mask);
+    EXPECT_TRUE(win_->messageBoxes.empty());
+}
+
+// A link is saved through: its target gets the new table, the link stays a
+// link; a link to a file that does not exist yet makes that file.
+TEST_F(HighScoreFile, SaveGoesThroughASymbolicLinkToItsTarget) {
+    fs::create_directory("elsewhere");
+    WriteFile("elsewhere/table.txt", "old table\n");
+    fs::create_symlink("elsewhere/table.txt", "hiscores.txt");
+    SetDefaultHighScores();
+    SetEntry(0, 7777, "Linked");
+    SaveHighScores();
+    EXPECT_TRUE(win_->messageBoxes.empty());
+    EXPECT_TRUE(fs::is_symlink("hiscores.txt"));
+    EXPECT_EQ(ReadFile("elsewhere/table.txt").rfind("Version 6\n", 0), 0u);
+    std::vector<std::string> inElsewhere;
+    for (const fs::directory_entry& e : fs::directory_iterator("elsewhere")) {
+        inElsewhere.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(inElsewhere, std::vector<std::string>{"table.txt"});
+    std::memset(g_hiScores, 0, sizeof g_hiScores);
+    LoadHighScores();
+    EXPECT_EQ(g_hiScores[0], 7777u);
+
+    fs::remove("hiscores.txt");
+    fs::create_symlink("elsewhere/later.txt", "hiscores.txt");
+    SaveHighScores();
+    EXPECT_TRUE(fs::is_symlink("hiscores.txt"));
+    EXPECT_EQ(ReadFile("elsewhere/later.txt"), ReadFile("elsewhere/table.txt"));
+}
+
+// The temporary file has a name of its own: no file or directory in the way
+// blocks the save, and none is touched.
+TEST_F(HighScoreFile, TemporaryFileNeverCollides) {
     WriteFile("hiscores.txt", "old table\n");
-    fs::create_directory("hiscores.txt.new");  // the new file cannot be created
+    fs::create_directory("hiscores.txt.new");
+    WriteFile("hiscores.txt.tmp", "someone's file\n");
     SetDefaultHighScores();
     SaveHighScores();
-    ASSERT_EQ(win_->messageBoxes.size(), 1u);
-    EXPECT_NE(win_->messageBoxes[0].text.find("Extra Info: fopen(hiscores.txt) for saving"),
-              std::string::npos);
+    EXPECT_TRUE(win_->messageBoxes.empty());
+    EXPECT_EQ(ReadFile("hiscores.txt").rfind("Version 6\n", 0), 0u);
+    EXPECT_EQ(ReadFile("hiscores.txt.tmp"), "someone's file\n");
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"hiscores.txt", "hiscores.txt.new", "hiscores.txt.tmp"}));
+}
+
+TEST_F(HighScoreFile, SaveThatCannotStartIsReportedAndKeepsTheOldFile) {
+    WriteFile("hiscores.txt", "old table\n");
+    SetDefaultHighScores();
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(chmod("hiscores.txt", 0666), 0);
+    {
+        // The file may be written, but no new file can be made beside it.
+        AsPlayer player;
+        if (!player.Limited()) {
+            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        }
+        SaveHighScores();
+    }
+    fs::permissions(dir_, fs::perms::all);
+    ExpectOneReport("fopen(hiscores.txt) for saving", "ERROR_ACCESS_DENIED");
     EXPECT_EQ(ReadFile("hiscores.txt"), "old table\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"hiscores.txt"});
     EXPECT_EQ(g_hiScores[0], 1000u);
 }
 
+// A disk that fills up while the new table is written (here the file size
+// limit) leaves the old table whole and no temporary file behind.
+TEST_F(HighScoreFile, SaveThatRunsOutOfSpaceKeepsTheOldTable) {
+    const std::string table = PlayersTable();
+    SetEntry(0, 9999, "New");
+    struct rlimit previous = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveHighScores();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, handler);
+    ExpectOneReport("fopen(hiscores.txt) for saving", "ERROR_FILE_TOO_LARGE");
+    EXPECT_EQ(ReadFile("hiscores.txt"), table);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"hiscores.txt"});
+}
+
 TEST_F(HighScoreFile, SaveThatCannotReplaceIsReportedAndLeavesNoTempFile) {
-    fs::create_directories("hiscores.txt/keep");  // rename over a non-empty directory fails
+    fs::create_directories("hiscores.txt/keep");  // a directory is never replaced
     SetDefaultHighScores();
     win_->ScriptMessageBox(IDCANCEL);
     SaveHighScores();
     ASSERT_EQ(win_->messageBoxes.size(), 1u);
     EXPECT_NE(win_->messageBoxes[0].text.find("fopen(hiscores.txt) for saving"), std::string::npos);
     EXPECT_TRUE(fs::is_directory("hiscores.txt"));
-    EXPECT_FALSE(fs::exists("hiscores.txt.new"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"hiscores.txt"});
     EXPECT_TRUE(g_quit);
 }
 

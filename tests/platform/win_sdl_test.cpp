@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -622,6 +624,45 @@ TEST_F(WinSdlTest, RegistryDirectoryClockAndErrors) {
     EXPECT_STREQ(Win().ErrorString(static_cast<Status>(SYSERR_RESOURCE_NAME_NOT_FOUND)),
                  "ERROR_RESOURCE_NAME_NOT_FOUND");
     EXPECT_STREQ(Win().ErrorString(ERR_FAIL), "E_FAIL");
+}
+
+// File failures carry errno values: they read as the matching system error
+// code where there is one, and otherwise as the system's own name and text,
+// never as another code that happens to have the same number.
+TEST_F(WinSdlTest, FileErrorsReadAsTheirCodeOrTheSystemsOwnText) {
+    struct Case {
+        int error;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {EACCES, "ERROR_ACCESS_DENIED", "Access is denied."},
+        {ENOENT, "ERROR_FILE_NOT_FOUND", "The system cannot find the file specified."},
+        {ENOTDIR, "ERROR_PATH_NOT_FOUND", "The system cannot find the path specified."},
+        {ENOSPC, "ERROR_DISK_FULL", "There is not enough space on the disk."},
+        {EROFS, "ERROR_WRITE_PROTECT", "The media is write protected."},
+        {EIO, "EIO", "Input/output error"},  // 5, the number of ERROR_ACCESS_DENIED
+        {EISDIR, "EISDIR", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const Status code = static_cast<Status>(SystemErrorFromErrno(c.error));
+        EXPECT_TRUE(Succeeded(code)) << c.name;
+        EXPECT_STREQ(Win().ErrorString(code), c.name);
+        EXPECT_STREQ(Win().ErrorDescription(code), c.description);
+    }
+    EXPECT_EQ(SystemErrorFromErrno(0), SYSERR_SUCCESS);
+
+    // The working directory removed from under the program.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    std::string gone = (std::filesystem::temp_directory_path() / "tumbaroo-cwd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(gone.data()), nullptr);
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    char dir[256];
+    EXPECT_EQ(Win().GetCurrentDirectory(sizeof dir, dir), 0u);
+    EXPECT_EQ(Win().GetLastError(), SYSERR_FILE_NOT_FOUND);
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

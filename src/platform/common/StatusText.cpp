@@ -1,6 +1,10 @@
 // Names and descriptions of the result codes this layer returns, and of the
 // system error codes its window calls leave in GetLastError or return from the
-// registry (positive, so they never meet a failure status).
+// registry (positive, so they never meet a failure status), and the system
+// error numbers (errno) of file operations in those codes.
+#include <cerrno>
+#include <cstring>
+
 #include "platform/Input.h"
 #include "platform/Sound.h"
 #include "platform/Status.h"
@@ -58,7 +62,61 @@ constexpr StatusText kTexts[] = {
     {SYSERR_CONTROL_ID_NOT_FOUND, "ERROR_CONTROL_ID_NOT_FOUND", "Control ID not found."},
     {SYSERR_RESOURCE_NAME_NOT_FOUND, "ERROR_RESOURCE_NAME_NOT_FOUND",
      "The specified resource name cannot be found in the image file."},
+    {SYSERR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND", "The system cannot find the path specified."},
+    {SYSERR_TOO_MANY_OPEN_FILES, "ERROR_TOO_MANY_OPEN_FILES", "The system cannot open the file."},
+    {SYSERR_WRITE_PROTECT, "ERROR_WRITE_PROTECT", "The media is write protected."},
+    {SYSERR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION",
+     "The process cannot access the file because it is being used by another process."},
+    {SYSERR_FILE_EXISTS, "ERROR_FILE_EXISTS", "The file exists."},
+    {SYSERR_DISK_FULL, "ERROR_DISK_FULL", "There is not enough space on the disk."},
+    {SYSERR_DIR_NOT_EMPTY, "ERROR_DIR_NOT_EMPTY", "The directory is not empty."},
+    {SYSERR_BUSY, "ERROR_BUSY", "The requested resource is in use."},
+    {SYSERR_FILENAME_EXCED_RANGE, "ERROR_FILENAME_EXCED_RANGE",
+     "The filename or extension is too long."},
+    {SYSERR_FILE_TOO_LARGE, "ERROR_FILE_TOO_LARGE",
+     "The file size exceeds the limit allowed and cannot be saved."},
+    {SYSERR_CANT_RESOLVE_FILENAME, "ERROR_CANT_RESOLVE_FILENAME",
+     "The name of the file cannot be resolved by the system."},
 };
+
+// System error numbers that have a code of the table.
+struct ErrnoCode {
+    int error;
+    uint32_t code;
+};
+
+constexpr ErrnoCode kErrnoCodes[] = {
+    {0, SYSERR_SUCCESS},
+    {ENOENT, SYSERR_FILE_NOT_FOUND},
+    {ENOTDIR, SYSERR_PATH_NOT_FOUND},
+    {EMFILE, SYSERR_TOO_MANY_OPEN_FILES},
+    {ENFILE, SYSERR_TOO_MANY_OPEN_FILES},
+    {EACCES, SYSERR_ACCESS_DENIED},
+    {EPERM, SYSERR_ACCESS_DENIED},
+    {EBADF, SYSERR_INVALID_HANDLE},
+    {ENOMEM, SYSERR_NOT_ENOUGH_MEMORY},
+    {EROFS, SYSERR_WRITE_PROTECT},
+    {ETXTBSY, SYSERR_SHARING_VIOLATION},
+    {EEXIST, SYSERR_FILE_EXISTS},
+    {EINVAL, SYSERR_INVALID_PARAMETER},
+    {ENOSPC, SYSERR_DISK_FULL},
+    {EDQUOT, SYSERR_DISK_FULL},
+    {ERANGE, SYSERR_INSUFFICIENT_BUFFER},
+    {ENOTEMPTY, SYSERR_DIR_NOT_EMPTY},
+    {EBUSY, SYSERR_BUSY},
+    {ENAMETOOLONG, SYSERR_FILENAME_EXCED_RANGE},
+    {EFBIG, SYSERR_FILE_TOO_LARGE},
+    {ELOOP, SYSERR_CANT_RESOLVE_FILENAME},
+};
+
+// The system error number a code carries, or -1 for a code of the table.
+int ErrnoOf(Status code) {
+    const uint32_t value = static_cast<uint32_t>(code);
+    if (value <= SYSERR_ERRNO_BASE || value - SYSERR_ERRNO_BASE > 0xFFFF) {
+        return -1;
+    }
+    return static_cast<int>(value - SYSERR_ERRNO_BASE);
+}
 
 const StatusText* Find(Status code) {
     for (const StatusText& t : kTexts) {
@@ -70,12 +128,30 @@ const StatusText* Find(Status code) {
 }
 }  // namespace
 
+uint32_t SystemErrorFromErrno(int error) {
+    for (const ErrnoCode& e : kErrnoCodes) {
+        if (e.error == error) {
+            return e.code;
+        }
+    }
+    return error > 0 && error <= 0xFFFF ? SYSERR_ERRNO_BASE + static_cast<uint32_t>(error)
+                                        : static_cast<uint32_t>(ERR_FAIL);
+}
+
 const char* StatusName(Status code) {
+    if (const int error = ErrnoOf(code); error > 0) {
+        // The system's own name of the number ("EIO"), where it has one.
+        const char* name = strerrorname_np(error);
+        return name != nullptr ? name : "Unknown";
+    }
     const StatusText* t = Find(code);
     return t != nullptr ? t->name : "Unknown";
 }
 
 const char* StatusDescription(Status code) {
+    if (const int error = ErrnoOf(code); error > 0) {
+        return std::strerror(error);
+    }
     const StatusText* t = Find(code);
     return t != nullptr ? t->description : "An unknown error code.";
 }

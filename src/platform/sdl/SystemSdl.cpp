@@ -29,26 +29,6 @@ std::string Lower(const char* text) {
     return out;
 }
 
-uint32_t FromErrno(int error) {
-    switch (error) {
-        case 0:
-            return SYSERR_SUCCESS;
-        case ENOENT:
-            return SYSERR_FILE_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return SYSERR_ACCESS_DENIED;
-        case ENOMEM:
-            return SYSERR_NOT_ENOUGH_MEMORY;
-        case ERANGE:
-            return SYSERR_INSUFFICIENT_BUFFER;
-        case EINVAL:
-            return SYSERR_INVALID_PARAMETER;
-        default:
-            return static_cast<uint32_t>(error);
-    }
-}
-
 }  // namespace
 
 // ---- Registry ----
@@ -111,7 +91,7 @@ uint32_t SdlWindowSystem::GetCurrentDirectory(uint32_t bufferLength, char* buffe
     std::string cwd(4096, '\0');
     while (getcwd(cwd.data(), cwd.size()) == nullptr) {
         if (errno != ERANGE || cwd.size() > (1u << 20)) {
-            lastError_ = FromErrno(errno);
+            lastError_ = SystemErrorFromErrno(errno);
             return 0;
         }
         cwd.resize(cwd.size() * 2);

@@ -85,6 +85,25 @@ constexpr uint32_t SYSERR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr uint32_t SYSERR_CLASS_ALREADY_EXISTS = 1410;
 constexpr uint32_t SYSERR_CONTROL_ID_NOT_FOUND = 1421;
 constexpr uint32_t SYSERR_RESOURCE_NAME_NOT_FOUND = 1814;
+// File errors of the C library and the system calls (errno), by their codes.
+constexpr uint32_t SYSERR_PATH_NOT_FOUND = 3;
+constexpr uint32_t SYSERR_TOO_MANY_OPEN_FILES = 4;
+constexpr uint32_t SYSERR_WRITE_PROTECT = 19;
+constexpr uint32_t SYSERR_SHARING_VIOLATION = 32;
+constexpr uint32_t SYSERR_FILE_EXISTS = 80;
+constexpr uint32_t SYSERR_DISK_FULL = 112;
+constexpr uint32_t SYSERR_DIR_NOT_EMPTY = 145;
+constexpr uint32_t SYSERR_BUSY = 170;
+constexpr uint32_t SYSERR_FILENAME_EXCED_RANGE = 206;
+constexpr uint32_t SYSERR_FILE_TOO_LARGE = 223;
+constexpr uint32_t SYSERR_CANT_RESOLVE_FILENAME = 1921;
+// A system error number with no code of its own above is passed as this base
+// plus the number; its name and description are the system's own texts.
+constexpr uint32_t SYSERR_ERRNO_BASE = 0x20000000;
+
+// The code of a system error number (errno, 0 for none): its SYSERR_* code
+// where one matches, otherwise SYSERR_ERRNO_BASE + the number.
+uint32_t SystemErrorFromErrno(int error);
 
 // WM_ACTIVATE's wParam.
 constexpr WParam WA_INACTIVE = 0;
