@@ -1,9 +1,11 @@
 #include "audio/WaveFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/SoundEffects.h"
+#include "platform/Window.h"
 #include "report/ErrorReport.h"
 
 namespace {
@@ -67,9 +69,14 @@ SoundBufferDesc WaveBufferDesc(const WaveHeader& header, const WaveFormat* forma
 }
 
 SoundBuffer* LoadWaveFile(const char* fileName) {
+    errno = 0;
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
-        REPORT_ERRORF(ERR_FILENOTFOUND, "fopen(%s)", fileName);
+        // The player reads why: a missing file, or the system's reason.
+        const int error = errno;
+        REPORT_ERRORF(
+            error == ENOENT ? ERR_FILENOTFOUND : static_cast<Status>(SystemErrorFromErrno(error)),
+            "fopen(%s)", fileName);
         return nullptr;
     }
     std::fseek(file, 0, SEEK_SET);

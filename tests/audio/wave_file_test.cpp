@@ -1,12 +1,15 @@
 // The WAV reader: the fixed 44-byte header, the rebuilt format, the tag check
 // that reports and goes on, and the files whose sizes do not match.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "audio/WaveFile.h"
 #include "audio_fixture.h"
+#include "support/as_player.h"
+#include "support/shown_reports.h"
 
 namespace {
 
@@ -150,6 +153,7 @@ TEST_F(WaveFileTest, MissingFileOrFailingBufferGivesNoBuffer) {
     EXPECT_EQ(LoadWaveFile((dir_ / "absent.wav").string().c_str()), nullptr);
     EXPECT_EQ(ShownLabels(*win_),
               std::vector<std::string>{"fopen(" + (dir_ / "absent.wav").string() + ")"});
+    EXPECT_EQ(ShownReports(*win_)[0].error, "ERROR_FILE_NOT_FOUND");
 
     struct Case {
         SoundOp op;
@@ -172,6 +176,25 @@ TEST_F(WaveFileTest, MissingFileOrFailingBufferGivesNoBuffer) {
     for (const auto& rec : sound_->Buffers()) {
         EXPECT_TRUE(rec->released) << rec->id;
     }
+}
+
+// A file that cannot be opened tells the player why.
+TEST_F(WaveFileTest, FileThatCannotBeOpenedIsReportedWithItsReason) {
+    const std::string path = WriteWave("locked.wav", WaveSpec{});
+    const std::string through = path + "/inner.wav";  // a file is not a directory
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    AsPlayer player;
+    if (!player.Limited()) {
+        GTEST_SKIP() << "cannot take the rights of an ordinary user";
+    }
+    EXPECT_EQ(LoadWaveFile(path.c_str()), nullptr);
+    EXPECT_EQ(LoadWaveFile(through.c_str()), nullptr);
+    const std::vector<ShownReport> reports = ShownReports(*win_);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].label, "fopen(" + path + ")");
+    EXPECT_EQ(reports[0].error, "ERROR_ACCESS_DENIED");
+    EXPECT_EQ(reports[1].error, "ERROR_PATH_NOT_FOUND");
 }
 
 TEST(WaveHeaderTest, FieldsAreTakenFromTheFixedOffsets) {
