@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "../../src/platform/common/Utf8.h"
 #include "../../src/platform/sdl/DialogSdl.h"
 #include "../../src/platform/sdl/SdlPlatform.h"
 #include "../../src/platform/sdl/WindowSdl.h"
@@ -361,6 +364,80 @@ TEST_F(WinSdlTest, MessageBoxButtons) {
                   c.result)
             << c.what;
     }
+}
+
+TEST_F(WinSdlTest, MessageBoxShowsPathsWithSlashes) {
+    // The label the game passes joins the start-up directory and the file name
+    // with a backslash; the player reads one kind of separator.
+    std::string shown;
+    g_onIdle = [&] {
+        const std::string* text = SdlWindows()->modal->ItemText(IDC_STATIC);
+        shown = text != nullptr ? *text : "";
+        Enter();
+    };
+    EXPECT_EQ(Win().MessageBox(window,
+                               "  Extra Info: D3DXCreateTextureFromFileEx(SEESAW_MID, "
+                               "/home/me/tumbaroo\\SeaSaw2.dds)",
+                               "Tumbaroo encountered an error!", MB_OK),
+              IDOK);
+    EXPECT_NE(shown.find("(SEESAW_MID, /home/me/tumbaroo/SeaSaw2.dds)"), std::string::npos)
+        << shown;
+}
+
+TEST_F(WinSdlTest, LongNamesInTheListEndInAnEllipsisBetweenCharacters) {
+    // Name columns of the high-score list: 73 x 8 units, left-aligned, no word wrap.
+    const std::string full = "Zw\u00f6lfbaum-\u00d6hlenschl\u00e4ger the Great";
+    const struct {
+        int id;
+        std::string text;
+    } names[] = {{1002, "Clown"}, {1003, full}, {1004, "ab\xC3"}, {1005, "  (Default)"}};
+    DialogTemplate t;
+    t.id = 102;
+    t.title = "High Scores List";
+    t.width = 368;
+    t.height = 225;
+    t.fontName = "MS Sans Serif";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.controls = {{DLGCTL_DEFPUSHBUTTON, IDOK, 311, 204, 50, 14, "OK", WS_TABSTOP}};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        t.controls.push_back({DLGCTL_STATIC, names[i].id, 30, 30 + 15 * static_cast<int>(i), 73, 8,
+                              names[i].text, SS_LEFTNOWORDWRAP});
+    }
+    std::map<int, std::string> shown;
+    std::map<int, SDL_Rect> areas;
+    g_onIdle = [&] {
+        for (const auto& n : names) {
+            shown[n.id] = SdlWindows()->modal->ShownText(n.id);
+            areas[n.id] = ControlRect(n.id);
+        }
+        Enter();
+    };
+    auto proc = [](WindowHandle dialog, uint32_t message, WParam wParam, LParam) -> intptr_t {
+        if (message == WM_COMMAND && LoWord(wParam) == IDOK) {
+            Win().EndDialog(dialog, IDOK);
+            return 1;
+        }
+        return message == WM_INITDIALOG ? 1 : 0;
+    };
+    ASSERT_EQ(Win().DialogBoxParam(nullptr, t, window, proc, 0), IDOK);
+    EXPECT_EQ(shown[1002], "Clown");
+    EXPECT_EQ(shown[1004], "ab");  // the last letter's bytes are not all there
+    EXPECT_EQ(shown[1005], "  (Default)");
+    // The long name: a start of it cut between two letters, then the ellipsis,
+    // and no wider than its column.
+    const std::string ellipsis = "\u2026";
+    const std::string& cut = shown[1003];
+    ASSERT_GT(cut.size(), ellipsis.size());
+    ASSERT_EQ(cut.substr(cut.size() - ellipsis.size()), ellipsis) << cut;
+    const std::string head = cut.substr(0, cut.size() - ellipsis.size());
+    EXPECT_EQ(full.rfind(head, 0), 0u) << cut;
+    EXPECT_LT(head.size(), full.size());
+    EXPECT_EQ(Utf8CutPoint(head, head.size()), head.size()) << "cut inside a letter";
+    EXPECT_GE(head.size(), 6u);
+    const SdlDialogFont& font = SdlGetDialogFont("MS Sans Serif", 8);
+    int width = 0;
+    ASSERT_EQ(TTF_SizeUTF8(font.regular, cut.c_str(), &width, nullptr), 0);
+    EXPECT_LE(width, areas[1003].w);
 }
 
 TEST_F(WinSdlTest, BoxTooBigForTheWindowKeepsItsButtonsInView) {

@@ -1,5 +1,5 @@
 // Modal dialogs drawn inside the game window: the dialog font and its base
-// units, the layout from templates, drawing in the classic desktop look, and
+// units, the layout from templates, drawing in the game's circus look, and
 // the modal loop with keyboard, text and mouse handling.
 #include "DialogSdl.h"
 
@@ -20,16 +20,22 @@ constexpr int kEditMargin = 2;  // between an edit's sunken frame and its text
 constexpr uint32_t kCaretBlinkMs = 500;
 constexpr uint32_t kKeyReleaseWaitMs = 1500;
 
-constexpr SDL_Color kFace{192, 192, 192, 255};
-constexpr SDL_Color kHighlight{255, 255, 255, 255};
-constexpr SDL_Color kShadow{128, 128, 128, 255};
-constexpr SDL_Color kDarkShadow{0, 0, 0, 255};
-constexpr SDL_Color kText{0, 0, 0, 255};
-constexpr SDL_Color kWindow{255, 255, 255, 255};
-constexpr SDL_Color kCaptionLeft{0, 0, 128, 255};
-constexpr SDL_Color kCaptionRight{16, 132, 208, 255};
+// The game's palette: a warm cream panel inside the ring's border (dark plum,
+// gold and red), a red-striped title bar, red signs with a gold rim for buttons.
+constexpr SDL_Color kFace{255, 243, 214, 255};       // the panel
+constexpr SDL_Color kHighlight{255, 255, 255, 255};  // light edges
+constexpr SDL_Color kShadow{206, 168, 112, 255};     // tan edges on the panel
+constexpr SDL_Color kDarkShadow{43, 20, 51, 255};    // the game's outline plum
+constexpr SDL_Color kText{43, 20, 51, 255};
+constexpr SDL_Color kWindow{255, 252, 242, 255};  // inside an edit field
+constexpr SDL_Color kGold{255, 207, 31, 255};
+constexpr SDL_Color kGoldDark{214, 158, 12, 255};
+constexpr SDL_Color kRed{232, 50, 43, 255};
+constexpr SDL_Color kRedLight{244, 92, 70, 255};
+constexpr SDL_Color kRedDark{176, 24, 30, 255};
+constexpr SDL_Color kCaptionStripe{200, 32, 34, 255};
 constexpr SDL_Color kCaptionText{255, 255, 255, 255};
-constexpr SDL_Color kDesktop{0, 128, 128, 255};
+constexpr SDL_Color kDesktop{38, 20, 64, 255};  // behind a box with no game frame
 
 SdlModalIdleHook g_idleHook = nullptr;
 void* g_idleUser = nullptr;
@@ -115,20 +121,45 @@ SDL_Rect Shrink(SDL_Rect rect, int by) {
     return SDL_Rect{rect.x + by, rect.y + by, rect.w - 2 * by, rect.h - 2 * by};
 }
 
+// A vertical blend from `top` to `bottom` over the rectangle.
+void Gradient(SDL_Renderer* r, SDL_Rect rect, SDL_Color top, SDL_Color bottom) {
+    for (int y = 0; y < rect.h; ++y) {
+        const int t = rect.h > 1 ? y * 255 / (rect.h - 1) : 0;
+        auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(a + (b - a) * t / 255); };
+        HLine(r, rect.x, rect.x + rect.w - 1, rect.y + y,
+              SDL_Color{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255});
+    }
+}
+
+// A sign like the menu's: a plum outline with its corners rounded off, a gold
+// rim inside it, and the face in `top` to `bottom`. The corner pixels keep
+// what was behind them.
+void Sign(SDL_Renderer* r, SDL_Rect rect, SDL_Color top, SDL_Color bottom, SDL_Color rim) {
+    if (rect.w < 4 || rect.h < 4) {
+        Fill(r, rect, top);
+        return;
+    }
+    const int x1 = rect.x + rect.w - 1, y1 = rect.y + rect.h - 1;
+    HLine(r, rect.x + 1, x1 - 1, rect.y, kDarkShadow);
+    HLine(r, rect.x + 1, x1 - 1, y1, kDarkShadow);
+    VLine(r, rect.x, rect.y + 1, y1 - 1, kDarkShadow);
+    VLine(r, x1, rect.y + 1, y1 - 1, kDarkShadow);
+    Edge(r, Shrink(rect, 1), rim, rim);
+    Gradient(r, Shrink(rect, 2), top, bottom);
+}
+
 void Raised(SDL_Renderer* r, SDL_Rect rect) {
-    Fill(r, rect, kFace);
-    Edge(r, rect, kFace, kDarkShadow);
-    Edge(r, Shrink(rect, 1), kHighlight, kShadow);
+    Sign(r, rect, kGold, kGoldDark, kHighlight);
 }
 
 void Sunken(SDL_Renderer* r, SDL_Rect rect, SDL_Color inside) {
     Fill(r, rect, inside);
-    Edge(r, rect, kShadow, kHighlight);
-    Edge(r, Shrink(rect, 1), kDarkShadow, kFace);
+    Edge(r, rect, kDarkShadow, kDarkShadow);
+    Edge(r, Shrink(rect, 1), kShadow, inside);
 }
 
 void DottedRect(SDL_Renderer* r, SDL_Rect rect) {
-    SetColour(r, kText);
+    SetColour(r, kGold);
     for (int x = rect.x; x < rect.x + rect.w; x += 2) {
         SDL_RenderDrawPoint(r, x, rect.y);
         SDL_RenderDrawPoint(r, x, rect.y + rect.h - 1);
@@ -156,8 +187,8 @@ void DrawIcon(SDL_Renderer* r, int x, int y, uint32_t icon) {
     const int cy = y + 16;
     if (icon == MB_ICONHAND) {
         Disc(r, cx + 1, cy + 1, 15, kShadow);
-        Disc(r, cx, cy, 15, SDL_Color{128, 0, 0, 255});
-        Disc(r, cx, cy, 14, SDL_Color{255, 0, 0, 255});
+        Disc(r, cx, cy, 15, kDarkShadow);
+        Disc(r, cx, cy, 14, kRed);
         SetColour(r, kHighlight);
         for (int t = -1; t <= 1; ++t) {
             SDL_RenderDrawLine(r, cx - 7 + t, cy - 7, cx + 7 + t, cy + 7);
@@ -165,11 +196,12 @@ void DrawIcon(SDL_Renderer* r, int x, int y, uint32_t icon) {
         }
         return;
     }
+    constexpr SDL_Color kBlue{47, 110, 242, 255};
     Disc(r, cx + 1, cy + 1, 15, kShadow);
-    Disc(r, cx, cy, 15, SDL_Color{0, 0, 160, 255});
-    Disc(r, cx, cy, 14, kHighlight);
-    Fill(r, SDL_Rect{cx - 2, cy - 10, 4, 4}, SDL_Color{0, 0, 160, 255});
-    Fill(r, SDL_Rect{cx - 2, cy - 3, 4, 12}, SDL_Color{0, 0, 160, 255});
+    Disc(r, cx, cy, 15, kDarkShadow);
+    Disc(r, cx, cy, 14, kBlue);
+    Fill(r, SDL_Rect{cx - 2, cy - 10, 4, 4}, kHighlight);
+    Fill(r, SDL_Rect{cx - 2, cy - 3, 4, 12}, kHighlight);
 }
 
 bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect* out) {
@@ -721,6 +753,37 @@ int SdlModalUi::TextWidth(const std::string& text, TTF_Font* font) const {
     return w;
 }
 
+std::string SdlModalUi::FitText(const std::string& text, int width, TTF_Font* font) const {
+    // A character whose bytes are not all there (a name cut short by bytes) is left out.
+    std::string fitted = text.substr(0, Utf8CutPoint(text, text.size()));
+    if (font == nullptr || TextWidth(fitted, font) <= width) {
+        return fitted;
+    }
+    const std::string ellipsis = TTF_GlyphIsProvided32(font, 0x2026) != 0 ? "\u2026" : "...";
+    size_t end = fitted.size();
+    while (end > 0 && TextWidth(fitted.substr(0, end) + ellipsis, font) > width) {
+        end = Utf8PrevBoundary(fitted, end);
+    }
+    // Blanks before the ellipsis would only push it away from the name.
+    while (end > 0 && fitted[end - 1] == ' ') {
+        --end;
+    }
+    return fitted.substr(0, end) + ellipsis;
+}
+
+std::string SdlModalUi::ShownText(int id) const {
+    const int index = IndexOf(id);
+    if (index < 0 || font_ == nullptr) {
+        return "";
+    }
+    const Control& control = controls_[static_cast<size_t>(index)];
+    if (control.kind != DLGCTL_STATIC || control.multiline ||
+        (control.style & SS_LEFTNOWORDWRAP) != SS_LEFTNOWORDWRAP) {
+        return control.text;
+    }
+    return FitText(control.text, control.rect.w, font_->regular);
+}
+
 void SdlModalUi::EditInsert(Control& edit, const std::string& text) {
     const int inner = edit.rect.w - 4 - 2 * kEditMargin;
     for (size_t i = 0; i < text.size(); i = Utf8NextBoundary(text, i)) {
@@ -877,7 +940,8 @@ void SdlModalUi::Draw() {
 }
 
 void SdlModalUi::DrawText(SDL_Renderer* renderer, const std::string& text, SDL_Rect area, int align,
-                          SDL_Color colour, TTF_Font* font, const SDL_Rect& clip) {
+                          SDL_Color colour, TTF_Font* font, const SDL_Rect& clip,
+                          const SDL_Color* outline) {
     if (text.empty() || font == nullptr) {
         return;
     }
@@ -898,6 +962,22 @@ void SdlModalUi::DrawText(SDL_Renderer* renderer, const std::string& text, SDL_R
             dest.x = area.x + area.w - surface->w;
         }
         SDL_RenderSetClipRect(renderer, &visible);
+        SDL_Surface* ring =
+            outline != nullptr ? TTF_RenderUTF8_Blended(font, text.c_str(), *outline) : nullptr;
+        SDL_Texture* ringTexture =
+            ring != nullptr ? SDL_CreateTextureFromSurface(renderer, ring) : nullptr;
+        if (ringTexture != nullptr) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    SDL_Rect at{dest.x + dx, dest.y + dy, dest.w, dest.h};
+                    SDL_RenderCopy(renderer, ringTexture, nullptr, &at);
+                }
+            }
+            SDL_DestroyTexture(ringTexture);
+        }
+        if (ring != nullptr) {
+            SDL_FreeSurface(ring);
+        }
         SDL_RenderCopy(renderer, texture, nullptr, &dest);
         SDL_DestroyTexture(texture);
     }
@@ -906,35 +986,38 @@ void SdlModalUi::DrawText(SDL_Renderer* renderer, const std::string& text, SDL_R
 
 void SdlModalUi::DrawBox(SDL_Renderer* renderer) {
     SDL_RenderSetClipRect(renderer, &box_);
-    // Frame and face.
+    // Frame and face: the ring's plum, gold and red around the cream panel.
     SDL_Rect outer{box_.x, box_.y, clientWidth_ + 2 * kBorder,
                    clientHeight_ + 2 * kBorder + kCaption};
     Fill(renderer, outer, kFace);
-    Edge(renderer, outer, kFace, kDarkShadow);
-    Edge(renderer, Shrink(outer, 1), kHighlight, kShadow);
-    // Caption: a blue gradient, the title and the close box.
+    Edge(renderer, outer, kDarkShadow, kDarkShadow);
+    Edge(renderer, Shrink(outer, 1), kGold, kGoldDark);
+    Edge(renderer, Shrink(outer, 2), kRed, kRedDark);
+    // Caption: red with the tent's diagonal stripes, a gold seam under it, the
+    // title in white letters outlined in plum, and the close box.
     const SDL_Rect caption{box_.x + kBorder, box_.y + kBorder, outer.w - 2 * kBorder, kCaption - 1};
-    for (int x = 0; x < caption.w; ++x) {
-        const int t = caption.w > 1 ? x * 255 / (caption.w - 1) : 0;
-        SDL_Color c{
-            static_cast<Uint8>(kCaptionLeft.r + (kCaptionRight.r - kCaptionLeft.r) * t / 255),
-            static_cast<Uint8>(kCaptionLeft.g + (kCaptionRight.g - kCaptionLeft.g) * t / 255),
-            static_cast<Uint8>(kCaptionLeft.b + (kCaptionRight.b - kCaptionLeft.b) * t / 255), 255};
-        VLine(renderer, caption.x + x, caption.y, caption.y + caption.h - 1, c);
+    Fill(renderer, caption, kRed);
+    SDL_RenderSetClipRect(renderer, &caption);
+    for (int x = -caption.h; x < caption.w; x += 12) {
+        for (int w = 0; w < 5; ++w) {
+            SetColour(renderer, kCaptionStripe);
+            SDL_RenderDrawLine(renderer, caption.x + x + w, caption.y + caption.h - 1,
+                               caption.x + x + w + caption.h - 1, caption.y);
+        }
     }
+    SDL_RenderSetClipRect(renderer, &box_);
+    HLine(renderer, caption.x, caption.x + caption.w - 1, caption.y + caption.h - 1, kGold);
     SDL_Rect clip;
     Intersect(box_, caption, &clip);
     const SDL_Rect closeBox = CloseBox();
     SDL_Rect titleArea{caption.x + 3, caption.y + (caption.h - TTF_FontHeight(font_->bold)) / 2,
                        closeBox.x - caption.x - 6, TTF_FontHeight(font_->bold)};
     Intersect(clip, titleArea, &clip);
-    DrawText(renderer, title_, titleArea, SS_LEFT, kCaptionText, font_->bold, clip);
+    DrawText(renderer, title_, titleArea, SS_LEFT, kCaptionText, font_->bold, clip, &kDarkShadow);
     SDL_RenderSetClipRect(renderer, &box_);
     const bool closeDown = pressed_ == -2 && pressedInside_;
     if (closeDown) {
-        Fill(renderer, closeBox, kFace);
-        Edge(renderer, closeBox, kDarkShadow, kHighlight);
-        Edge(renderer, Shrink(closeBox, 1), kShadow, kFace);
+        Sign(renderer, closeBox, kGoldDark, kGold, kGoldDark);
     } else {
         Raised(renderer, closeBox);
     }
@@ -1001,6 +1084,8 @@ void SdlModalUi::DrawControl(SDL_Renderer* renderer, const Control& control, boo
                     i = space == std::string::npos ? control.text.size() : space + 1;
                 }
                 lines.push_back(line);
+            } else if ((control.style & SS_LEFTNOWORDWRAP) == SS_LEFTNOWORDWRAP) {
+                lines.push_back(FitText(control.text, rect.w, font));
             } else {
                 lines.push_back(control.text);
             }
@@ -1035,7 +1120,7 @@ void SdlModalUi::DrawControl(SDL_Renderer* renderer, const Control& control, boo
             SDL_RenderDrawRect(renderer, &frame);
             if (!control.text.empty()) {
                 const int w = TextWidth(control.text, font) + 4;
-                Fill(renderer, SDL_Rect{rect.x + 6, rect.y, w, lineHeight}, kFace);
+                Fill(renderer, SDL_Rect{rect.x + 6, rect.y, w, lineHeight}, kFace);  // the panel
                 DrawText(renderer, control.text, SDL_Rect{rect.x + 8, rect.y, w, lineHeight},
                          SS_LEFT, kText, font, clip);
             }
@@ -1049,23 +1134,29 @@ void SdlModalUi::DrawControl(SDL_Renderer* renderer, const Control& control, boo
                 focus_ >= 0 && IsButton(controls_[static_cast<size_t>(focus_)].kind)
                     ? focused
                     : control.id == defaultId_;
+            // A red sign; the default button has a second plum ring, a pressed
+            // one is darker and its letters move down a pixel.
             SDL_Rect face = rect;
             if (isDefault) {
                 SetColour(renderer, kDarkShadow);
-                SDL_RenderDrawRect(renderer, &rect);
+                SDL_Rect ring = Shrink(rect, 1);
+                SDL_RenderDrawRect(renderer, &ring);
+                HLine(renderer, rect.x + 2, rect.x + rect.w - 3, rect.y, kDarkShadow);
+                HLine(renderer, rect.x + 2, rect.x + rect.w - 3, rect.y + rect.h - 1, kDarkShadow);
+                VLine(renderer, rect.x, rect.y + 2, rect.y + rect.h - 3, kDarkShadow);
+                VLine(renderer, rect.x + rect.w - 1, rect.y + 2, rect.y + rect.h - 3, kDarkShadow);
                 face = Shrink(rect, 1);
             }
             if (down) {
-                Fill(renderer, face, kFace);
-                SetColour(renderer, kShadow);
-                SDL_RenderDrawRect(renderer, &face);
+                Sign(renderer, face, kRedDark, kRed, kGoldDark);
             } else {
-                Raised(renderer, face);
+                Sign(renderer, face, kRedLight, kRedDark, kGold);
             }
             const int shift = down ? 1 : 0;
             SDL_Rect area{face.x + shift, face.y + (face.h - lineHeight) / 2 + shift, face.w,
                           lineHeight};
-            DrawText(renderer, control.text, area, SS_CENTER, kText, font, clip);
+            DrawText(renderer, control.text, area, SS_CENTER, kCaptionText, font_->bold, clip,
+                     &kDarkShadow);
             if (focused) {
                 DottedRect(renderer, Shrink(face, 3));
             }
@@ -1089,7 +1180,7 @@ void SdlModalUi::DrawControl(SDL_Renderer* renderer, const Control& control, boo
                     TextWidth(control.text.substr(control.scroll, control.caret - control.scroll),
                               font);
                 SDL_RenderSetClipRect(renderer, &innerClip);
-                VLine(renderer, x, area.y, area.y + TTF_FontHeight(font) - 1, kText);
+                VLine(renderer, x, area.y, area.y + TTF_FontHeight(font) - 1, kRed);
             }
             break;
         }

@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes and modal dialogs drawn inside the game window, in the classic
-// desktop look: grey 3D frame, blue caption with the title and a close box,
-// static texts, group boxes, push buttons, single-line edit controls. Each box
+// Message boxes and modal dialogs drawn inside the game window, in the game's
+// circus look: a cream panel in a plum, gold and red frame, a red-striped
+// caption with the title and a close box, static texts, group boxes, push
+// buttons drawn as the menu's signs, single-line edit controls. Each box
 // runs its own modal loop over the last presented game frame and keeps
 // dispatching the window's messages meanwhile.
 #include <SDL.h>
@@ -75,14 +76,19 @@ public:
     SDL_Rect BoxRect() const { return box_; }
     SDL_Rect CloseBox() const;
     bool ControlRect(int id, SDL_Rect* rect) const;
+    // The one line a static text control shows: a text that does not fit a
+    // no-wrap control is cut between two characters and ends in an ellipsis.
+    std::string ShownText(int id) const;
 
 private:
     void Command(int id);
     void Draw();
     void DrawBox(SDL_Renderer* renderer);
     void DrawControl(SDL_Renderer* renderer, const Control& control, bool focused);
+    // Draws one line of text; with an outline colour, over a one-pixel ring of it.
     void DrawText(SDL_Renderer* renderer, const std::string& text, SDL_Rect area, int align,
-                  SDL_Color colour, TTF_Font* font, const SDL_Rect& clip);
+                  SDL_Color colour, TTF_Font* font, const SDL_Rect& clip,
+                  const SDL_Color* outline = nullptr);
     void Place();  // centres the box in the window and keeps it on screen
     int ScreenWidth() const;
     int ScreenHeight() const;
@@ -94,6 +100,7 @@ private:
     void EditClick(Control& edit, int x);
     void EditScrollToCaret(Control& edit);
     int TextWidth(const std::string& text, TTF_Font* font) const;
+    std::string FitText(const std::string& text, int width, TTF_Font* font) const;
     bool InClient(int x, int y, SDL_Rect* rect) const;
     void WaitForKeyRelease(SDL_Scancode key);
 

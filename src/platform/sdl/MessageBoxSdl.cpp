@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/PathText.h"
 #include "DialogSdl.h"
 
 namespace {
@@ -196,12 +197,14 @@ int SdlWindowSystem::MessageBox(WindowHandle owner, const char* text, const char
     if (record == nullptr) {
         record = Main();
     }
+    // The player reads paths with our separator, whatever the caller joined them with.
+    const std::string shown = PathsWithSlashes(text != nullptr ? text : "");
     if (record == nullptr) {
-        return FallbackBox(text, title, style);
+        return FallbackBox(shown.c_str(), title, style);
     }
     SdlModalUi box(*this, *record);
-    if (!box.BuildMessageBox(text != nullptr ? text : "", title != nullptr ? title : "", style)) {
-        return FallbackBox(text, title, style);
+    if (!box.BuildMessageBox(shown, title != nullptr ? title : "", style)) {
+        return FallbackBox(shown.c_str(), title, style);
     }
     return static_cast<int>(box.Run(nullptr, 0));
 }
