@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -25,11 +26,15 @@ struct Seen {
     bool duringModal;
 };
 std::vector<Seen> g_seen;
+bool g_keepOpen = false;  // the window ignores WM_CLOSE
 
 LResult TestWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     g_seen.push_back(Seen{message, wParam, SdlWindows()->modal != nullptr});
     if (message == WM_DESTROY) {
         Win().PostQuitMessage(3);
+        return 0;
+    }
+    if (message == WM_CLOSE && g_keepOpen) {
         return 0;
     }
     if (message == WM_ACTIVATE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
@@ -173,6 +178,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(InstallSdlWindowSystem());
         g_seen.clear();
+        g_keepOpen = false;
         g_input = nullptr;
         g_onIdle = nullptr;
         g_idle = 0;
@@ -527,6 +533,76 @@ TEST_F(WinSdlTest, ClosingTheWindowDuringABoxCancelsItAndClosesAfterwards) {
     EXPECT_EQ(SdlContextOf(window), nullptr);
     EXPECT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 0);
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WinSdlTest, AfterACloseRequestEveryBoxClosesAtOnceUntilTheWindowHasIt) {
+    // The game over opens the name dialog, then the list, then maybe a report:
+    // a request to close during the first must not leave the next one waiting
+    // for a click. SIGTERM and SIGINT come as SDL's quit event.
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"the close box", [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); }},
+        {"the quit event",
+         [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             Push(quit);
+         }},
+        {"SIGTERM", [] { raise(SIGTERM); }},
+        {"SIGINT", [] { raise(SIGINT); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (SdlContextOf(window) == nullptr) {  // the last case closed it
+            window = Win().CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50,
+                                          50, 640, 480, Win().GetDesktopWindow(), nullptr);
+            ASSERT_NE(window, nullptr);
+            Win().ShowWindow(window, SW_SHOW);
+            context = SdlContextOf(window);
+            g_windowId = SDL_GetWindowID(context->window);
+        }
+        g_input = [&c] { g_onIdle = c.request; };
+        g_name = "(unset)";
+        EXPECT_EQ(RunNameDialog(), IDCANCEL);
+        EXPECT_EQ(g_name, "") << "the dialog's own procedure ends it as with Cancel";
+        // Nothing answers these: they end by themselves, without waiting.
+        g_input = nullptr;
+        auto atOnce = [](const std::function<intptr_t()>& open) {
+            g_idle = 0;
+            const intptr_t result = open();
+            EXPECT_EQ(g_idle, 0) << "a box waited for input";
+            return result;
+        };
+        EXPECT_EQ(atOnce([&] { return RunNameDialog(); }), IDCANCEL);
+        EXPECT_EQ(atOnce([&] { return Win().MessageBox(window, "report", "", MB_OKCANCEL); }),
+                  IDCANCEL);
+        EXPECT_EQ(atOnce([&] { return Win().MessageBox(window, "help", "", MB_OK); }), IDOK);
+        // The window gets its WM_CLOSE (once) and closes.
+        Msg msg;
+        ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+        EXPECT_EQ(msg.message, WM_CLOSE);
+        Win().DispatchMessage(&msg);
+        EXPECT_EQ(SdlContextOf(window), nullptr);
+        ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 0);
+        context = nullptr;
+    }
+}
+
+TEST_F(WinSdlTest, ABoxAfterAnIgnoredCloseRequestWaitsForThePlayerAgain) {
+    g_keepOpen = true;
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    Msg msg;
+    ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+    ASSERT_EQ(msg.message, WM_CLOSE);
+    Win().DispatchMessage(&msg);
+    ASSERT_NE(SdlContextOf(window), nullptr);
+    // Closed at once the box would answer Cancel; the player's Enter gives OK.
+    g_onIdle = [] { Enter(); };
+    EXPECT_EQ(Win().MessageBox(window, "report", "title", MB_OKCANCEL), IDOK);
+    g_keepOpen = false;
 }
 
 TEST_F(WinSdlTest, QueueTurnsWindowEventsIntoMessages) {

@@ -472,6 +472,9 @@ intptr_t SdlModalUi::Run(DialogProc proc, LParam initParam) {
     if (proc_ != nullptr) {
         proc_(handle(), WM_INITDIALOG, 0, initParam);
     }
+    if (system_.ClosePending()) {
+        CloseRequested();  // the program is ending: nobody will answer the box
+    }
     caretTime_ = SDL_GetTicks();
     while (!ended_) {
         if (dirty_) {
@@ -486,7 +489,7 @@ intptr_t SdlModalUi::Run(DialogProc proc, LParam initParam) {
         }
         // Window messages (focus changes) reach the window procedure meanwhile.
         system_.DispatchQueued();
-        if (system_.QuitPending()) {
+        if (system_.ClosePending()) {
             CloseRequested();  // the quit message stays posted for the main loop
         }
         if (ended_) {

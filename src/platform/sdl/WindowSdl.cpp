@@ -363,6 +363,7 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
     WindowRecord* main = Main();
     if (event.type == SDL_QUIT) {
         if (main != nullptr) {
+            closePending_ = true;
             if (modal != nullptr) {
                 modal->CloseRequested();
             }
@@ -430,6 +431,7 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
                 }
                 break;
             case SDL_WINDOWEVENT_CLOSE:
+                closePending_ = true;
                 if (modal != nullptr) {
                     modal->CloseRequested();
                 }
@@ -597,6 +599,9 @@ bool SdlWindowSystem::TranslateMessage(const Msg* /*msg*/) {
 LResult SdlWindowSystem::DispatchMessage(const Msg* msg) {
     if (msg == nullptr) {
         return 0;
+    }
+    if (msg->message == WM_CLOSE) {
+        closePending_ = false;  // the window has its request; what it does is its own
     }
     return Send(msg->window, msg->message, msg->wParam, msg->lParam);
 }

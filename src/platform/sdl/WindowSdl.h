@@ -91,6 +91,10 @@ public:
     // Dispatches every queued message now (the modal loops), leaving WM_QUIT.
     void DispatchQueued();
     bool QuitPending() const { return quitPosted_; }
+    // The window was asked to close (its close box, or SIGTERM / SIGINT) and
+    // has not had the WM_CLOSE yet: every box opened meanwhile closes at once
+    // as with Cancel, so that the program ends without waiting for a click.
+    bool ClosePending() const { return closePending_ || quitPosted_; }
     void SetLastError(uint32_t code) { lastError_ = code; }
     SdlModalUi* modal = nullptr;  // the innermost open box or dialog
     // At exit: destroys every window's renderer and SDL window.
@@ -120,6 +124,7 @@ private:
     std::vector<std::unique_ptr<WindowRecord>> windows_;
     std::deque<Msg> queue_;
     bool quitPosted_ = false;
+    bool closePending_ = false;
     int quitCode_ = 0;
     bool paintPending_ = false;
     bool cursorPending_ = false;
