@@ -372,6 +372,13 @@ public:
         return true;
     }
     void Stop() { xvfb_.Stop(); }
+    // The server dies at once, as a crash would end it: no client is told.
+    void Kill() {
+        if (xvfb_.Running()) {
+            kill(xvfb_.pid(), SIGKILL);
+            xvfb_.WaitExit(3000);
+        }
+    }
     const std::string& display() const { return display_; }
 
 private:

@@ -328,6 +328,37 @@ protected:
         Click();
     }
 
+    // Plays the game from its first frame until the last life is lost and the
+    // name dialog stops it (the table must take any score): false if it does
+    // not end within four minutes.
+    bool LoseEveryLife() {
+        // The plank a little right of the centre, so that the first clown, thrown
+        // in by the left trampoline, lands on its raised left end and launches
+        // the seated clown into the balloons.
+        MoveRelative(25, 0);
+        Click();  // the first clown rises
+        SleepMs(6000);
+        // Then far right, where the clowns that dive in for the next lives miss it.
+        MoveRelative(200, 0);
+
+        // Send in every next clown until the last life is lost and the name
+        // dialog stops the game.
+        bool dialog = false;
+        const auto deadline = Clock::now() + milliseconds(240000);
+        while (Clock::now() < deadline && game_.Running()) {
+            if (ScreenIsStill()) {
+                dialog = true;
+                break;
+            }
+            // Click at the window's top-left corner, away from any dialog control
+            // (an absolute move gives the game no motion).
+            Xdo({"mousemove", "--window", window_, "4", "4"});
+            Click();
+            SleepMs(900);
+        }
+        return dialog;
+    }
+
     void ExpectExitCode(int expected) {
         const std::optional<int> code = game_.WaitExit(kExitWaitMs);
         ASSERT_TRUE(code.has_value()) << "the game did not end";
@@ -448,6 +479,56 @@ TEST_F(GameWindowTest, AReportBoxAtStartUpLeavesTheMenuWorking) {
     }
 }
 
+TEST_F(GameWindowTest, SigtermDuringTheGameOverDialogsEndsTheGameAtOnceAfterTheSave) {
+    const std::string zeroTable = ZeroTableFile();
+    WriteHighScores(zeroTable);
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+    ASSERT_TRUE(LoseEveryLife()) << "the game did not end within four minutes";
+
+    // The name dialog is open and the list would follow it: neither waits.
+    kill(game_.pid(), SIGTERM);
+    const std::optional<int> code = game_.WaitExit(1000);
+    ASSERT_TRUE(code.has_value()) << "the game did not end within a second of SIGTERM";
+    EXPECT_EQ(*code, 0);
+    // The table with the new score was saved on the way out.
+    const std::string saved = ReadHighScores();
+    EXPECT_NE(saved, zeroTable) << "the game's score was not saved";
+    EXPECT_EQ(saved.rfind("Version 6\n", 0), 0u);
+}
+
+TEST_F(GameWindowTest, TheXServerGoingAwayEndsTheGameWithAMessage) {
+    VirtualDisplay own;
+    std::string error;
+    ASSERT_TRUE(own.Start(dir_, &error)) << error;
+    envOverrides_["DISPLAY"] = own.display();
+    WriteHighScores(ZeroTableFile());
+    ASSERT_TRUE(game_.Start({s_binary}, GameEnv(), dir_, dir_ / "game.log"));
+    // Its window on the display of this test only.
+    bool shown = false;
+    const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
+    while (!shown && Clock::now() < deadline && game_.Running()) {
+        const CommandResult r = RunCommand({"xdotool", "search", "--name", "^Tumbaroo v1\\.0$"},
+                                           MakeEnvironment({{"DISPLAY", own.display()}}), dir_);
+        shown = r.exitCode == 0 && !r.output.empty();
+        SleepMs(100);
+    }
+    ASSERT_TRUE(shown) << "no window on the test's own display";
+    SleepMs(4500);  // the menu is up
+
+    own.Kill();
+    const std::optional<int> code = game_.WaitExit(3000);
+    ASSERT_TRUE(code.has_value()) << "the game did not end without its display";
+    EXPECT_EQ(*code, 1);
+    std::ifstream log(dir_ / "game.log");
+    std::ostringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("tumbaroo: the connection to the X display was lost"),
+              std::string::npos)
+        << text.str();
+}
+
 TEST_F(GameWindowTest, QEndsTheGameFromPlay) {
     WriteHighScores(ZeroTableFile());
     StartGame();
@@ -492,31 +573,7 @@ TEST_F(GameWindowTest, WholeGameNameEntryAndTheListOnTheNextStart) {
     Key("Return");
     ASSERT_TRUE(WaitForMotion(5000));
 
-    // The plank a little right of the centre, so that the first clown, thrown
-    // in by the left trampoline, lands on its raised left end and launches
-    // the seated clown into the balloons.
-    MoveRelative(25, 0);
-    Click();  // the first clown rises
-    SleepMs(6000);
-    // Then far right, where the clowns that dive in for the next lives miss it.
-    MoveRelative(200, 0);
-
-    // Send in every next clown until the last life is lost and the name
-    // dialog stops the game.
-    bool dialog = false;
-    const auto deadline = Clock::now() + milliseconds(240000);
-    while (Clock::now() < deadline && game_.Running()) {
-        if (ScreenIsStill()) {
-            dialog = true;
-            break;
-        }
-        // Click at the window's top-left corner, away from any dialog control
-        // (an absolute move gives the game no motion).
-        Xdo({"mousemove", "--window", window_, "4", "4"});
-        Click();
-        SleepMs(900);
-    }
-    ASSERT_TRUE(dialog) << "the game did not end within four minutes";
+    ASSERT_TRUE(LoseEveryLife()) << "the game did not end within four minutes";
 
     Image nameDialog;
     ASSERT_TRUE(ScreenIsStill(&nameDialog));

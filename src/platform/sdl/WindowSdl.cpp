@@ -2,6 +2,8 @@
 // message queue that SDL's window events feed.
 #include "WindowSdl.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -25,6 +27,35 @@ std::atomic<SdlWindowSystem*> g_modalInput{nullptr};
 SDL_EventFilter g_previousFilter = nullptr;
 void* g_previousFilterUser = nullptr;
 
+// The X server went away (killed, or the session ended). Xlib's own handler
+// would exit through the static destructors, whose SDL calls then wait for
+// ever on the dead connection; the game cannot go on without its window, so
+// it says why and ends here and now.
+extern "C" int DisplayLost(void* /*display*/) {
+    static const char kText[] =
+        "tumbaroo: the connection to the X display was lost; the game ends\n";
+    (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
+    _exit(1);
+}
+
+void WatchX11Connection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
+        return;
+    }
+    // The library SDL already uses; it stays loaded for the whole run.
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    using IoErrorHandler = int (*)(void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    auto set =
+        x11 != nullptr
+            ? reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(x11, "XSetIOErrorHandler"))
+            : nullptr;
+    if (set != nullptr) {
+        set(&DisplayLost);
+    }
+}
+
 bool Framed(uint32_t style) {
     return (style & WS_CAPTION) == WS_CAPTION;
 }
@@ -41,6 +72,7 @@ bool InstallSdlWindowSystem() {
         std::fprintf(stderr, "tumbaroo: SDL video could not start: %s\n", SDL_GetError());
         return false;
     }
+    WatchX11Connection();
     // Typed text is wanted only while an edit control has the focus.
     SDL_StopTextInput();
     SdlWindowSystem::InstallEventFilter();
