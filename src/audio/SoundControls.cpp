@@ -12,8 +12,6 @@
 namespace {
 constexpr const char* kSourceName = kMainModule;
 
-SoundSettings g_kept;      // what the player chose
-bool g_changed = false;    // since TakeSoundSettingsChanged
 std::string g_note;        // the last change's note
 uint32_t g_noteUntil = 0;  // shown while g_frameTime is before this
 bool g_noteShown = false;
@@ -77,49 +75,32 @@ void StopMusic() {
     g_applied = Applied();
 }
 
-void UseSoundSettings(const SoundSettings& settings, bool muted) {
-    g_kept = settings;
-    g_kept.volume = std::clamp(settings.volume / kVolumeStep * kVolumeStep, 0, 100);
-    g_soundSettings = g_kept;
-    if (muted) {
-        g_soundSettings.music = false;
-        g_soundSettings.effects = false;
-    }
-    g_changed = false;
+void UseSoundSettings(const Settings& settings) {
+    g_soundSettings.music = settings.music && !settings.muted;
+    g_soundSettings.effects = settings.effects && !settings.muted;
+    g_soundSettings.volume = std::clamp(settings.volume / kVolumeStep * kVolumeStep, 0, 100);
     g_noteShown = false;
     g_applied = Applied();
 }
 
-SoundSettings SoundSettingsToKeep() {
-    return g_kept;
-}
-
-bool TakeSoundSettingsChanged() {
-    const bool changed = g_changed;
-    g_changed = false;
-    return changed;
-}
-
 void HandleSoundKeys() {
     if (KeyEvent(KEY_M)) {
-        g_soundSettings.music = !g_soundSettings.music;
-        g_kept.music = g_soundSettings.music;
-        g_changed = true;
+        const bool on = g_soundSettings.music = !g_soundSettings.music;
+        ChangeSetting([on](Settings& s) { s.music = on; });
         Note(g_soundSettings.music ? "Music on" : "Music off");
     }
     if (KeyEvent(KEY_N)) {
-        g_soundSettings.effects = !g_soundSettings.effects;
-        g_kept.effects = g_soundSettings.effects;
-        g_changed = true;
+        const bool on = g_soundSettings.effects = !g_soundSettings.effects;
+        ChangeSetting([on](Settings& s) { s.effects = on; });
         Note(g_soundSettings.effects ? "Sound effects on" : "Sound effects off");
     }
     const bool down = KeyEvent(KEY_MINUS) || KeyEvent(KEY_SUBTRACT);
     const bool up = KeyEvent(KEY_EQUALS) || KeyEvent(KEY_ADD);
     if (down != up) {
         const int step = up ? kVolumeStep : -kVolumeStep;
-        g_soundSettings.volume = std::clamp(g_soundSettings.volume + step, 0, 100);
-        g_kept.volume = g_soundSettings.volume;
-        g_changed = true;
+        const int volume = g_soundSettings.volume =
+            std::clamp(g_soundSettings.volume + step, 0, 100);
+        ChangeSetting([volume](Settings& s) { s.volume = volume; });
         Note("Volume " + std::to_string(g_soundSettings.volume) + "%");
     }
 }

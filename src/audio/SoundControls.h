@@ -6,11 +6,13 @@
 // quieter under play than in the menu, and is paused with the game (paused or
 // away). Keys: M toggles the music, N the effects, - and = lower and raise
 // the master volume in steps of 10%; each change shows a short note on the
-// screen (SoundNote). A run started muted (--mute) begins with music and
-// effects off; the player's settings are not changed by it.
+// screen (SoundNote) and is kept in the settings file. A run started muted
+// (--mute) begins with music and effects off; the settings file keeps what
+// it held.
 #include <cstdint>
 #include <string>
 
+#include "platform/Settings.h"
 #include "platform/Sound.h"
 
 extern MusicStream* g_pMusic;  // null when there is no sound device or no music file
@@ -33,12 +35,8 @@ constexpr uint32_t kSoundNoteMs = 1200;
 void StartMusic();
 // Releases it (at shutdown).
 void StopMusic();
-// Starts with these settings; `muted` turns music and effects off for this run only.
-void UseSoundSettings(const SoundSettings& settings, bool muted);
-// The settings to keep: what the player chose (a muted run's own silence aside).
-SoundSettings SoundSettingsToKeep();
-// Whether the player changed a setting since the last call (then they are saved).
-bool TakeSoundSettingsChanged();
+// Starts with this run's settings (muted: music and effects off).
+void UseSoundSettings(const Settings& settings);
 
 // M, N, - and = from this frame's key events; called by the input reading.
 void HandleSoundKeys();

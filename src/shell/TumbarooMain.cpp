@@ -19,6 +19,7 @@
 #include "input/Input.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
@@ -178,6 +179,7 @@ int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* 
     TRACE("Now displaying TB Splash Screen");
     DrawMenuFrame();
     LoadGameResources(640.0f, 480.0f, g_hWnd);
+    UseSoundSettings(TheSettings().current);
     StartMusic();
     WaitUntil(stamp, kSplashMs);
 

@@ -66,6 +66,19 @@ TEST(CommandLine, OptionsOverrideTheSettingsOfTheRun) {
     CommandLine options;
     ASSERT_TRUE(Parse({"--data-dir", "/"}, &options).run);
     EXPECT_EQ(options.dataDir, "/");
+
+    // --mute: this run is silent; the music and effects settings stay as saved.
+    for (const bool mute : {false, true}) {
+        ASSERT_TRUE(
+            Parse(mute ? std::vector<std::string>{"--mute"} : std::vector<std::string>{}, &options)
+                .run);
+        Settings s = saved;
+        ApplyCommandLine(options, &s);
+        EXPECT_EQ(s.muted, mute);
+        EXPECT_TRUE(s.music);
+        EXPECT_TRUE(s.effects);
+        EXPECT_EQ(FormatSettings(s), FormatSettings(saved));  // never written
+    }
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
@@ -74,8 +87,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.error, "");
-    for (const char* part : {"--fullscreen", "--windowed", "--scale", "--scaling", "--data-dir",
-                             "--version", "settings.ini", "hiscores.txt", "F11"}) {
+    for (const char* part : {"--fullscreen", "--windowed", "--scale", "--scaling", "--mute",
+                             "--data-dir", "--version", "settings.ini", "hiscores.txt", "F11"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part << " in\n" << help.output;
     }
     EXPECT_EQ(Parse({"-h"}, &options).output, help.output);

@@ -57,13 +57,13 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
     const fs::path file = dir_ / "tumbaroo" / "settings.ini";  // the directory is made
     Write(dir_ / "seed.ini",
           "; a newer version's file\n[window]\nwidth=1917\nheight = 1001\nfullscreen=yes\n"
-          "scaling=sharp\nvsync = adaptive\n\n[sound]\nmusic = 40\neffects=70\n");
+          "scaling=sharp\nvsync = adaptive\n\n[future]\nshine = 40\nsparkle=70\n");
     std::string warning;
     Settings read = ReadSettingsFile((dir_ / "seed.ini").string(), &warning);
     EXPECT_EQ(warning, "");
     Settings expected = Changed();
     expected.extras = {
-        {"window", "vsync", "adaptive"}, {"sound", "music", "40"}, {"sound", "effects", "70"}};
+        {"window", "vsync", "adaptive"}, {"future", "shine", "40"}, {"future", "sparkle", "70"}};
     EXPECT_EQ(read, expected);
 
     std::string error;
@@ -76,7 +76,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
                         "scaling = sharp\nvsync = adaptive\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("[sound]\nmusic = 40\neffects = 70\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[future]\nshine = 40\nsparkle = 70\n"), std::string::npos) << text;
     // Nothing is left beside the file.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) {

@@ -69,11 +69,14 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
                        "(whole multiples, square pixels)")
             ->type_name("smooth|sharp")
             ->check(CLI::IsMember({"smooth", "sharp"}).description(""));
+    app.add_flag("--mute", options->mute,
+                 "Start without music and sound effects (M and N turn them on)");
     app.add_option("--data-dir", options->dataDir, "Where the pictures and sounds are")
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     app.footer(FilesText() +
-               "\nKeys: F11 or Alt+Enter switch between window and fullscreen.\n"
+               "\nKeys: F11 or Alt+Enter switch between window and fullscreen; M music, N sound "
+               "effects, - and = the volume.\n"
                "Options are used for this run only; the settings file keeps what is changed "
                "in the game.");
 
@@ -122,5 +125,8 @@ void ApplyCommandLine(const CommandLine& options, Settings* settings) {
     }
     if (options.scaling) {
         settings->scaling = *options.scaling;
+    }
+    if (options.mute) {
+        settings->muted = true;
     }
 }

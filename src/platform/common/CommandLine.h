@@ -15,6 +15,7 @@ struct CommandLine {
     std::optional<int> scale;            // --scale N: the window at N x 640 x 480
     std::optional<ScalingMode> scaling;  // --scaling smooth|sharp
     std::string dataDir;                 // --data-dir DIR; empty = DefaultDataDir()
+    bool mute = false;                   // --mute: no music and no sound effects this run
 };
 
 // The largest --scale: beyond it no screen has room for the window.

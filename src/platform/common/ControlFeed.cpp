@@ -180,8 +180,10 @@ void ControlFeed::OnMouseRead(MouseState* state) {
     state->lX += static_cast<int32_t>(x_.Step(dirX, pad_.stickX, dt, top));
     state->lY += static_cast<int32_t>(y_.Step(dirY, stickY, dt, top));
 
-    bool click = Held(SRC_RETURN, KeyHeld(keys_, KEY_RETURN));
-    click = Held(SRC_PADENTER, KeyHeld(keys_, KEY_NUMPADENTER)) || click;
+    // Alt+Enter belongs to the window (fullscreen), not to the game.
+    const bool alt = KeyHeld(keys_, KEY_LMENU) || KeyHeld(keys_, KEY_RMENU);
+    bool click = Held(SRC_RETURN, !alt && KeyHeld(keys_, KEY_RETURN));
+    click = Held(SRC_PADENTER, !alt && KeyHeld(keys_, KEY_NUMPADENTER)) || click;
     click = Held(SRC_LCTRL, KeyHeld(keys_, KEY_LCONTROL)) || click;
     click = Held(SRC_RCTRL, KeyHeld(keys_, KEY_RCONTROL)) || click;
     const bool upClick = Held(SRC_UP, !menu && KeyHeld(keys_, KEY_UP));

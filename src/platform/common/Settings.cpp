@@ -74,6 +74,20 @@ const KeyRow kKeys[] = {
     {"window", "scaling",
      [](std::string_view t, Settings& s) { return ParseScalingMode(t, &s.scaling); },
      [](const Settings& s) { return std::string(ScalingModeName(s.scaling)); }},
+    {"sound", "music", [](std::string_view t, Settings& s) { return ReadBool(t, &s.music); },
+     [](const Settings& s) { return std::string(BoolText(s.music)); }},
+    {"sound", "effects", [](std::string_view t, Settings& s) { return ReadBool(t, &s.effects); },
+     [](const Settings& s) { return std::string(BoolText(s.effects)); }},
+    {"sound", "volume",
+     [](std::string_view t, Settings& s) {
+         int volume = 0;
+         if (!ReadInt(t, 0, 100, &volume) || volume % 10 != 0) {
+             return false;
+         }
+         s.volume = volume;
+         return true;
+     },
+     [](const Settings& s) { return std::to_string(s.volume); }},
 };
 
 // No settings file comes near this; anything larger is not one.

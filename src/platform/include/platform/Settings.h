@@ -28,6 +28,14 @@ struct Settings {
     bool fullscreen = false;
     ScalingMode scaling = ScalingMode::Smooth;
 
+    // [sound] Music and sound effects on or off, the master volume in percent
+    // (0 to 100, in steps of 10).
+    bool music = true;
+    bool effects = true;
+    int volume = 100;
+    // --mute: this run starts silent. Only ever set by the command line; never written.
+    bool muted = false;
+
     // Keys this version does not know ("section", "key", value), kept as they
     // were read so that a newer version's settings survive our writes.
     struct Extra {
