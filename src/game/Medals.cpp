@@ -6,6 +6,7 @@
 #include "audio/SoundEffects.h"
 #include "game/Contacts.h"
 #include "game/GameState.h"
+#include "render/FontText.h"
 #include "render/Scene.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr double kRiseVy = static_cast<double>(0.1f);  // units per ms
 constexpr double kWaitPerOrderMs = 1000.0;
 constexpr double kRiseMs = 2000.0;
 constexpr uint32_t kPointsColour = 0xFFFF0000;  // opaque red
-constexpr int kMaxTextChars = 80;
 
 MedalObj* const kMedals[6] = {&g_medalAllRows, &g_medal3Blue, &g_medal25000,
                               &g_medal10Mini,  &g_medal10000, &g_medal10Bounce};
@@ -133,75 +133,10 @@ Status MedalObj::Draw() {
 // The medal's points in red picture-font text, 5 units left of and 30 above
 // its centre. Results are not looked at; nothing is drawn without a font.
 void MedalObj::DrawPoints() {
-    BitmapFont* font = g_pBitmapFont;
-    GfxDevice* device = g_pd3dDevice;
-    if (!font || !font->bufferReady || !font->vertexBuffer || !device) {
-        return;
-    }
     char text[16];
     const int length = std::snprintf(text, sizeof(text), "%d", points);
-    const int count = length < 0 ? 0 : (length > kMaxTextChars ? kMaxTextChars : length);
-
-    device->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
-    device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
-    device->SetTextureStageState(0, TSS_COLORARG2, TA_TFACTOR);
-    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-    device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
-    device->SetTextureStageState(0, TSS_ALPHAARG2, TA_TFACTOR);
-    device->SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
-    device->SetTexture(0, font->texture);
-    device->SetStreamSource(0, font->vertexBuffer, sizeof(TextVertex));
-    device->SetVertexShader(FVF_TEXT);
-    uint32_t savedFactor = 0;
-    device->GetRenderState(RS_TEXTUREFACTOR, &savedFactor);
-    device->SetRenderState(RS_TEXTUREFACTOR, kPointsColour);
-
-    uint8_t* data = nullptr;
-    Status hr = font->vertexBuffer->Lock(0, 0, &data, LOCK_DISCARD);
-    if (Succeeded(hr) && data) {
-        const float x0 = static_cast<float>(x + 315.0);
-        const float y0 = static_cast<float>(210.0 - y);
-        const float cellW = font->cellWidth;
-        const float cellH = font->cellHeight;
-        const float sixteenth = 1.0f / 16.0f;
-        TextVertex* v = reinterpret_cast<TextVertex*>(data);
-        float penX = x0;
-        for (int i = 0; i < count; ++i) {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            const float uLeft = static_cast<float>(c % 16) / 16.0f;
-            const float vTop = static_cast<float>(c / 16) / 16.0f;
-            const float vBottom = vTop + sixteenth;
-            float left = 0.0f;
-            float right = 0.0f;
-            float uRight = 0.0f;
-            if (font->widthsLoaded) {
-                const float w = static_cast<float>(font->charWidths[c]);
-                left = penX;
-                right = left + w;
-                uRight = uLeft + (cellW != 0.0f ? w / cellW / 16.0f : 0.0f);
-                penX = right;
-            } else {
-                left = x0 + static_cast<float>(i) * cellW;
-                right = left + cellW;
-                uRight = uLeft + sixteenth;
-            }
-            const float top = y0;
-            const float bottom = y0 + cellH;
-            TextVertex* q = v + 6 * i;
-            q[0] = {left, bottom, 0.0f, 1.0f, uLeft, vBottom};
-            q[1] = {left, top, 0.0f, 1.0f, uLeft, vTop};
-            q[2] = {right, top, 0.0f, 1.0f, uRight, vTop};
-            q[3] = {left, bottom, 0.0f, 1.0f, uLeft, vBottom};
-            q[4] = {right, top, 0.0f, 1.0f, uRight, vTop};
-            q[5] = {right, bottom, 0.0f, 1.0f, uRight, vBottom};
-        }
-        font->vertexBuffer->Unlock();
-        device->DrawPrimitive(PT_TRIANGLELIST, 0, static_cast<uint32_t>(2 * count));
-    }
-    device->SetTexture(0, nullptr);
-    device->SetRenderState(RS_TEXTUREFACTOR, savedFactor);
+    DrawFontText(text, length, static_cast<float>(x + 315.0), static_cast<float>(210.0 - y),
+                 kPointsColour);
 }
 
 void LoadMedals() {

@@ -1,5 +1,7 @@
 #include "render/Scene.h"
 
+#include "render/Prompts.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -328,6 +330,7 @@ void DrawMenuFrame() {
                 // The cursor goes last, over the menu.
                 g_menu.DrawScreen();
                 g_handCursor.Draw();
+                DrawSoundNoteText();
                 break;
         }
     });
@@ -342,6 +345,7 @@ void DrawGameFrame() {
         if (g_gameState != STATE_GAMEOVER) {
             DrawScoreTexts();
         }
+        DrawGamePrompts();  // over everything, clear of the score and the ranking
     });
 }
 

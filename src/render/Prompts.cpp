@@ -1,0 +1,75 @@
+// The prompts and the sound note, in the bitmap font with a drop shadow.
+#include "render/Prompts.h"
+
+#include "audio/SoundControls.h"
+#include "game/GameState.h"
+#include "platform/Controls.h"
+#include "render/FontText.h"
+
+namespace {
+constexpr uint32_t kTitleColour = 0xFFFFD21E;  // circus gold
+constexpr uint32_t kHintColour = 0xFFFFFFFF;
+constexpr uint32_t kShadowColour = 0xC0000000;
+constexpr float kTitleScale = 2.0f;
+constexpr float kHintScale = 1.25f;
+constexpr float kScreenWidth = 640.0f;
+constexpr float kTitleTop = 250.0f;  // below the rows, above the seesaw; the score is at the top
+constexpr float kNoteTop = 40.0f;    // under the score line
+
+// One centred line with its shadow.
+void Line(const std::string& text, float top, float scale, uint32_t colour) {
+    const float left = (kScreenWidth - FontTextWidth(text.c_str(), scale)) / 2.0f;
+    const int length = static_cast<int>(text.size());
+    const float shadow = scale * 1.5f;
+    DrawFontText(text.c_str(), length, left + shadow, top + shadow, kShadowColour, scale);
+    DrawFontText(text.c_str(), length, left, top, colour, scale);
+}
+}  // namespace
+
+Prompt CurrentPrompt() {
+    const ControlKind last = LastControlUsed();
+    switch (g_gameState) {
+        case STATE_BEGIN:
+            break;
+        case STATE_CLOWNDEATH:
+            if (g_lives <= 0) {
+                return {};
+            }
+            break;
+        case STATE_PAUSED:
+            if (g_lastState == STATE_MENU) {
+                return {};  // the menu path: no prompts over the menu
+            }
+            return {"PAUSED", last == CONTROL_PAD        ? "Press Start to go on"
+                              : last == CONTROL_KEYBOARD ? "Press ` to go on"
+                                                         : "Click or press ` to go on"};
+        case STATE_GAMEOVERING:
+            return {"GAME OVER", ""};
+        case STATE_GAMEOVER:
+            return {"GAME OVER", last == CONTROL_PAD        ? "Press A to play again"
+                                 : last == CONTROL_KEYBOARD ? "Press Enter to play again"
+                                                            : "Click to play again"};
+        default:
+            return {};
+    }
+    return {"Click to send in the next clown", last == CONTROL_PAD        ? "or press A"
+                                               : last == CONTROL_KEYBOARD ? "or press Enter"
+                                                                          : ""};
+}
+
+void DrawGamePrompts() {
+    const Prompt prompt = CurrentPrompt();
+    if (!prompt.title.empty()) {
+        Line(prompt.title, kTitleTop, kTitleScale, kTitleColour);
+    }
+    if (!prompt.hint.empty()) {
+        Line(prompt.hint, kTitleTop + FontTextHeight(kTitleScale) + 4.0f, kHintScale, kHintColour);
+    }
+    DrawSoundNoteText();
+}
+
+void DrawSoundNoteText() {
+    if (SoundNoteShowing(g_frameTime)) {
+        Line(SoundNote(), kNoteTop, kHintScale, kHintColour);
+    }
+}
