@@ -13,11 +13,17 @@ constexpr uint32_t kShadowColour = 0xC0000000;
 constexpr float kTitleScale = 2.0f;
 constexpr float kHintScale = 1.25f;
 constexpr float kScreenWidth = 640.0f;
+constexpr float kMaxLineWidth = 600.0f;
 constexpr float kTitleTop = 250.0f;  // below the rows, above the seesaw; the score is at the top
 constexpr float kNoteTop = 40.0f;    // under the score line
 
 // One centred line with its shadow.
 void Line(const std::string& text, float top, float scale, uint32_t colour) {
+    // A line too long for the screen at its size is made smaller, never cut.
+    const float natural = FontTextWidth(text.c_str(), 1.0f);
+    if (natural * scale > kMaxLineWidth) {
+        scale = kMaxLineWidth / natural;
+    }
     const float left = (kScreenWidth - FontTextWidth(text.c_str(), scale)) / 2.0f;
     const int length = static_cast<int>(text.size());
     const float shadow = scale * 1.5f;

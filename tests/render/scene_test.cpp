@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "audio/SoundControls.h"
+#include "double/InputDouble.h"
+#include "double/PadDouble.h"
 #include "frontend/Menu.h"
 #include "game/BalloonRows.h"
 #include "game/ClownObj.h"
@@ -14,6 +18,8 @@
 #include "game/Medals.h"
 #include "game/Seesaw.h"
 #include "highscores/HighScores.h"
+#include "input/Input.h"
+#include "render/Prompts.h"
 #include "render/Scene.h"
 #include "render_fixture.h"
 
@@ -487,6 +493,172 @@ TEST(RankingTextTest, EveryTextIsThirteenCharacters) {
     for (int32_t r : {0, 21, 22, -1}) {
         EXPECT_STREQ(RankingText(r, buffer, sizeof(buffer)), "") << r;
     }
+}
+
+// The prompts: after the frame's own drawing, in the bitmap font, clear of
+// the score and the ranking, never over the menu.
+class PromptTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        InstallInputDouble();  // the feed starts afresh: the mouse was used last
+        auto* font = new BitmapFont;
+        font->device = g_pd3dDevice;
+        font->texture = MakeTexture("font_courier_new.tga", 256, 256);
+        ASSERT_EQ(g_pd3dDevice->CreateVertexBuffer(kBitmapFontBufferBytes,
+                                                   USAGE_DYNAMIC | USAGE_WRITEONLY, FVF_TEXT,
+                                                   POOL_DEFAULT, &font->vertexBuffer),
+                  0);
+        font->cellWidth = font->cellHeight = 16.0f;
+        font->bufferReady = true;
+        g_pBitmapFont = font;
+        CreateScoreFont();
+        g_lives = 3;
+        gfx_->ClearRecords();
+    }
+    std::vector<const GfxDraw*> FontDraws() const {
+        std::vector<const GfxDraw*> out;
+        for (const GfxDraw& d : gfx_->draws) {
+            if (d.texture == gfx_->TextureOf(g_pBitmapFont->texture)) {
+                out.push_back(&d);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PromptTest, ThePromptFollowsTheFramesOwnDrawingAndLeavesTheTopLinesClear) {
+    // The frame in play: the design's calls alone.
+    g_gameState = STATE_RUNNING;
+    DrawGameFrame();
+    ASSERT_TRUE(FontDraws().empty());
+    const std::vector<std::string> playOps = gfx_->Ops();
+    const std::vector<Drawn> playDraws = Draws();
+    const size_t playTexts = gfx_->texts.size();
+
+    // Before the launch: the same calls, then the prompt's, then the frame's end.
+    gfx_->ClearRecords();
+    g_gameState = STATE_BEGIN;
+    DrawGameFrame();
+    const std::vector<std::string> ops = gfx_->Ops();
+    ASSERT_GT(ops.size(), playOps.size());
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + (playOps.size() - 2)),
+              std::vector<std::string>(playOps.begin(), playOps.end() - 2));
+    EXPECT_EQ(ops[ops.size() - 2], "EndScene");
+    EXPECT_EQ(ops.back(), "Present");
+    const std::vector<Drawn> draws = Draws();
+    ASSERT_EQ(draws.size(), playDraws.size() + 2);  // the line and its shadow
+    EXPECT_EQ(std::vector<Drawn>(draws.begin(), draws.begin() + playDraws.size()), playDraws);
+    EXPECT_EQ(gfx_->texts.size(), playTexts);  // score and ranking as before
+
+    const std::vector<const GfxDraw*> font = FontDraws();
+    ASSERT_EQ(font.size(), 2u);
+    const char* const title = "Click to send in the next clown";
+    EXPECT_EQ(font[1]->primitiveCount, 2 * std::strlen(title));
+    EXPECT_EQ(font[0]->State(RS_TEXTUREFACTOR) >> 24, 0xC0u);  // the shadow, under it
+    EXPECT_EQ(font[1]->State(RS_TEXTUREFACTOR), 0xFFFFD21Eu);
+    for (const GfxDraw* d : font) {
+        for (size_t i = 0; i < d->VertexCount(); ++i) {
+            const TextVertex v = d->Text(i);
+            EXPECT_GT(v.y, 60.0f);   // below the score and ranking lines
+            EXPECT_LT(v.y, 400.0f);  // above the seesaw
+            EXPECT_GE(v.x, 0.0f);
+            EXPECT_LE(v.x, 640.0f);
+        }
+    }
+    // The font's own state is left as the scene's quads need it.
+    EXPECT_EQ(gfx_->draws.back().State(RS_ALPHABLENDENABLE), 1u);
+}
+
+TEST_F(PromptTest, EachStateHasItsPromptAndTheMenuNone) {
+    struct Case {
+        int state;
+        int lastState;
+        int32_t lives;
+        const char* title;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {STATE_BEGIN, STATE_GNONE, 5, "Click to send in the next clown", ""},
+        {STATE_CLOWNDEATH, STATE_GNONE, 2, "Click to send in the next clown", ""},
+        {STATE_CLOWNDEATH, STATE_GNONE, 0, "", ""},
+        {STATE_RUNNING, STATE_GNONE, 2, "", ""},
+        {STATE_PAUSED, STATE_RUNNING, 2, "PAUSED", "Click or press ` to go on"},
+        {STATE_PAUSED, STATE_MENU, 2, "", ""},
+        {STATE_GAMEOVERING, STATE_GNONE, 0, "GAME OVER", ""},
+        {STATE_GAMEOVER, STATE_GNONE, 0, "GAME OVER", "Click to play again"},
+        {STATE_MENU, STATE_GNONE, 5, "", ""},
+        {STATE_INACTIVE, STATE_RUNNING, 2, "", ""},
+    };
+    for (const Case& c : cases) {
+        g_gameState = c.state;
+        g_lastState = c.lastState;
+        g_lives = c.lives;
+        const Prompt prompt = CurrentPrompt();
+        EXPECT_EQ(prompt.title, c.title) << StateName(c.state);
+        EXPECT_EQ(prompt.hint, c.hint) << StateName(c.state);
+    }
+    // The menu frame never draws one.
+    for (int last : {STATE_GNONE, STATE_RUNNING}) {
+        gfx_->ClearRecords();
+        g_gameState = STATE_MENU;
+        g_lastState = last;
+        DrawMenuFrame();
+        EXPECT_TRUE(FontDraws().empty());
+    }
+}
+
+TEST_F(PromptTest, TheHintNamesTheKeyOrPadUsedLast) {
+    InputDouble& input = InstallInputDouble();
+    PadDouble& pad = InstallPadDouble();
+    InitInput(kWindow());
+    g_gameState = STATE_BEGIN;
+    g_clickBlockUntil = 0;
+    g_ignoreNextClick = false;
+    g_frameTime = 1000;
+    input.SetKey(KEY_LEFT, true);
+    ProcessInput();
+    EXPECT_EQ(CurrentPrompt().hint, "or press Enter");
+    input.SetKey(KEY_LEFT, false);
+    pad.reading.stickX = -1.0f;
+    g_frameTime += 10;
+    ProcessInput();
+    EXPECT_EQ(CurrentPrompt().hint, "or press A");
+    g_gameState = STATE_PAUSED;
+    g_lastState = STATE_RUNNING;
+    EXPECT_EQ(CurrentPrompt().hint, "Press Start to go on");
+
+    // Drawn: title and hint, each with its shadow.
+    g_gameState = STATE_BEGIN;
+    gfx_->ClearRecords();
+    DrawGameFrame();
+    EXPECT_EQ(FontDraws().size(), 4u);
+    for (InputDevice** device : {&g_pMouse, &g_pKeyboard}) {
+        ReleaseObject(*device);
+    }
+    ReleaseObject(g_pDI);
+}
+
+TEST_F(PromptTest, TheSoundNoteShowsOverEitherFrameForAboutASecond) {
+    g_frameTime = 5000;
+    UseSoundSettings(Settings());
+    g_keyDown[KEY_M] = true;
+    g_keyWasDown[KEY_M] = false;
+    HandleSoundKeys();
+    g_keyDown[KEY_M] = false;
+    g_gameState = STATE_MENU;
+    DrawMenuFrame();
+    ASSERT_EQ(FontDraws().size(), 2u);
+    EXPECT_EQ(FontDraws()[1]->primitiveCount, 2 * std::strlen("Music off"));
+    gfx_->ClearRecords();
+    g_gameState = STATE_RUNNING;
+    DrawGameFrame();
+    EXPECT_EQ(FontDraws().size(), 2u);
+    gfx_->ClearRecords();
+    g_frameTime += kSoundNoteMs;
+    DrawGameFrame();
+    EXPECT_TRUE(FontDraws().empty());
+    UseSoundSettings(Settings());
 }
 
 }  // namespace
