@@ -619,4 +619,66 @@ TEST_F(GameWindowTest, WholeGameNameEntryAndTheListOnTheNextStart) {
 }
 
 }  // namespace
+
+// Pixels of the prompts' gold lettering within a region.
+long GoldPixels(const Image& image, const Region& region) {
+    long count = 0;
+    for (int y = region.y; y < region.y + region.height && y < image.height; ++y) {
+        for (int x = region.x; x < region.x + region.width && x < image.width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            count += p[0] > 220 && p[1] > 180 && p[1] < 235 && p[2] < 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(GameWindowTest, AGamePlayedWithTheKeyboardOnly) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+
+    // The arrows take the hand to the corner, then onto NEW GAME; Enter chooses.
+    Xdo({"keydown", "Left", "keydown", "Down"});
+    SleepMs(1600);
+    Xdo({"keyup", "Left", "keyup", "Down"});
+    Key("Right", 640);
+    Key("Up", 300);
+    Key("Return");
+    Image begin;
+    ASSERT_TRUE(WaitForScreen("background", 10000, &begin)) << "Enter did not start a game";
+    SleepMs(300);
+    begin = Screenshot();
+    const Region prompt = {20, 240, 600, 80};
+    EXPECT_GT(GoldPixels(begin, prompt), 200) << "no prompt before the first clown";
+
+    // The seesaw slides with the arrow keys.
+    const Region seesaw = {0, 330, 640, 90};
+    Key("Left", 400);
+    const Image left = Screenshot();
+    Key("Right", 400);
+    const Image right = Screenshot();
+    EXPECT_GT(DifferingPixels(left, right, seesaw), 300) << "the seesaw did not move";
+
+    // Enter sends in the first clown: the prompt goes.
+    Key("Return");
+    SleepMs(400);
+    const Image running = Screenshot();
+    EXPECT_LT(GoldPixels(running, prompt), GoldPixels(begin, prompt) / 4)
+        << "the prompt stayed after the clown was sent in";
+
+    // The pause key pauses (the game stands still, PAUSED shows) and resumes.
+    Key("grave");
+    Image paused;
+    ASSERT_TRUE(WaitForStill(5000, &paused)) << "the game did not pause";
+    EXPECT_GT(GoldPixels(paused, prompt), 100) << "no PAUSED prompt";
+    Key("grave");
+    EXPECT_TRUE(WaitForMotion(5000)) << "the game did not resume";
+    EXPECT_LT(GoldPixels(Screenshot(), prompt), GoldPixels(paused, prompt) / 4);
+
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000)) << "Esc did not return to the menu";
+    Key("Escape");
+    ExpectExitCode(0);
+}
+
 }  // namespace e2e
