@@ -1,6 +1,7 @@
 // The cost of mixing: ten playing buffers for one second of stereo output at
 // 48000 Hz, in the audio callback's 512-frame pieces. Target: at most 2 ms of
-// one core per second of sound.
+// one core per second of sound; with the music streamed beside them (fed
+// ahead as the feeder does, its writes counted too) at most 2.5 ms.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,7 +43,7 @@ Mixer::Id AddTone(Mixer& mixer, const WaveFormat& f, double hz, double amplitude
 }
 
 // Milliseconds of one core per second of output (the best of several runs).
-double MillisecondsPerSecond(double amplitude) {
+double MillisecondsPerSecond(double amplitude, bool music) {
     Mixer mixer(kOutputRate);
     const WaveFormat formats[] = {Format(16, 1, 22050), Format(16, 1, 44100), Format(8, 1, 22050),
                                   Format(16, 2, 44100), Format(8, 2, 11025)};
@@ -53,15 +54,45 @@ double MillisecondsPerSecond(double amplitude) {
         mixer.SetFrequency(id, 22050 + 500 * i);  // as the pops are pitched
         mixer.Play(id, true);
     }
+    // The music: 22050 Hz mono, as the generated file is.
+    std::vector<int16_t> tune(22050);
+    for (size_t i = 0; i < tune.size(); ++i) {
+        tune[i] = static_cast<int16_t>(
+            std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * 330.0 * i / 22050.0)));
+    }
+    size_t tunePos = 0;
+    auto feed = [&] {
+        uint32_t space = mixer.StreamSpace();
+        while (space > 0) {
+            const uint32_t n = std::min<uint32_t>(
+                space, static_cast<uint32_t>(std::min<size_t>(2048, tune.size() - tunePos)));
+            mixer.WriteStream(tune.data() + tunePos, n);
+            tunePos = (tunePos + n) % tune.size();
+            space -= n;
+        }
+    };
+    if (music) {
+        mixer.OpenStream(Format(16, 1, 22050), 22050 / 2);
+        mixer.SetStreamVolume(-400);
+        mixer.SetStreamPaused(false);
+        feed();
+    }
     std::vector<float> out(2 * 512);
     double best = 1e9;
     for (int run = 0; run < 20; ++run) {
         const auto start = std::chrono::steady_clock::now();
         for (uint32_t done = 0; done < kOutputRate; done += 512) {
+            if (music && done % 4096 == 0) {
+                feed();
+            }
             mixer.Mix(out.data(), std::min<uint32_t>(512, kOutputRate - done));
         }
         const auto end = std::chrono::steady_clock::now();
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    if (music && mixer.StreamUnderruns() != 0) {
+        std::printf("mixer: the music ran dry in the benchmark\n");
+        return 1e9;
     }
     return best;
 }
@@ -69,11 +100,17 @@ double MillisecondsPerSecond(double amplitude) {
 }  // namespace
 
 int main() {
-    const double quiet = MillisecondsPerSecond(0.08);  // a sum that needs no limiting
-    const double loud = MillisecondsPerSecond(0.9);    // a sum the limiter must turn down
+    const double quiet = MillisecondsPerSecond(0.08, false);  // a sum that needs no limiting
+    const double loud = MillisecondsPerSecond(0.9, false);    // a sum the limiter must turn down
     std::printf(
         "mixer: 10 buffers, 1 s of 48000 Hz stereo: %.3f ms (limiter idle), "
         "%.3f ms (limiter working); target <= 2 ms\n",
         quiet, loud);
-    return quiet <= 2.0 && loud <= 2.0 ? 0 : 1;
+    const double quietMusic = MillisecondsPerSecond(0.08, true);
+    const double loudMusic = MillisecondsPerSecond(0.9, true);
+    std::printf(
+        "mixer: 10 buffers and the music stream, 1 s of 48000 Hz stereo: %.3f ms (limiter idle), "
+        "%.3f ms (limiter working); target <= 2.5 ms\n",
+        quietMusic, loudMusic);
+    return quiet <= 2.0 && loud <= 2.0 && quietMusic <= 2.5 && loudMusic <= 2.5 ? 0 : 1;
 }

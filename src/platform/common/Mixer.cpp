@@ -628,6 +628,26 @@ uint64_t Mixer::StreamUnderruns() const {
     return stream_ != nullptr ? stream_->underruns : 0;
 }
 
+namespace {
+// Adds `n` frames of the stream's contiguous ring frames from `base`, read at
+// 0.32 positions from `pos`, at one gain; returns the position after them.
+template <int Channels>
+uint64_t AddStreamRun(const float* __restrict base, uint64_t pos, uint64_t step, float gain,
+                      float* __restrict out, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = static_cast<uint32_t>(pos >> kFracBits);
+        const float f = Frac(pos);
+        const float* a = base + static_cast<size_t>(i) * Channels;
+        const float l = a[0] + (a[Channels] - a[0]) * f;
+        const float r = Channels == 2 ? a[1] + (a[Channels + 1] - a[1]) * f : l;
+        out[2 * k] += l * gain;
+        out[2 * k + 1] += r * gain;
+        pos += step;
+    }
+    return pos;
+}
+}  // namespace
+
 void Mixer::MixStream(float* out, size_t frames) {
     Stream& st = *stream_;
     const float target = st.paused ? 0.0f : st.target;
@@ -635,16 +655,39 @@ void Mixer::MixStream(float* out, size_t frames) {
         return;  // silent and holding its place
     }
     const uint32_t channels = st.channels;
-    for (size_t k = 0; k < frames; ++k) {
+    size_t k = 0;
+    while (k < frames) {
+        if (st.count < 2) {
+            st.underruns += frames - k;  // nothing to play until the producer writes more
+            return;
+        }
+        // At a steady gain, the frames up to the ring's end (or the written
+        // end) go in one run.
+        const uint32_t limit = std::min(st.count, st.capacity - st.read);
+        const uint64_t last = static_cast<uint64_t>(limit - 1) << kFracBits;
+        if (st.gain == target && limit >= 2 && st.frac < last) {
+            const size_t safe = std::min<size_t>(
+                frames - k, static_cast<size_t>((last - st.frac - 1) / st.step + 1));
+            const float* base = st.ring.data() + static_cast<size_t>(st.read) * channels;
+            const uint64_t pos =
+                channels == 2 ? AddStreamRun<2>(base, st.frac, st.step, st.gain, out + 2 * k, safe)
+                              : AddStreamRun<1>(base, st.frac, st.step, st.gain, out + 2 * k, safe);
+            const uint32_t whole = std::min(static_cast<uint32_t>(pos >> kFracBits), st.count - 1);
+            st.frac = pos - (static_cast<uint64_t>(whole) << kFracBits);
+            st.read += whole;
+            if (st.read >= st.capacity) {
+                st.read -= st.capacity;
+            }
+            st.count -= whole;
+            k += safe;
+            continue;
+        }
+        // One frame at a time: while the gain glides, and across the ring's end.
         if (st.gain != target) {
             const float d = target - st.gain;
             st.gain = std::fabs(d) <= st.glideStep
                           ? target
                           : st.gain + (d > 0 ? st.glideStep : -st.glideStep);
-        }
-        if (st.count < 2) {
-            ++st.underruns;
-            continue;
         }
         uint32_t next = st.read + 1;
         if (next == st.capacity) {
@@ -666,6 +709,7 @@ void Mixer::MixStream(float* out, size_t frames) {
                 next = 0;
             }
         }
+        ++k;
     }
 }
 
