@@ -4,13 +4,19 @@
 // own volume.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "../../src/platform/common/Mixer.h"
+#include "../../src/platform/common/MusicFeeder.h"
 
 namespace {
 
@@ -153,6 +159,92 @@ TEST(MixerStream, PauseVolumeAndTheEffectsVolume) {
     EXPECT_EQ(mixer.StreamSpace(), spaceAfter);
     EXPECT_LE(spaceAfter - space, kMusicRate / 10);
     EXPECT_EQ(mixer.StreamUnderruns(), 0u);
+}
+
+// A WAV file of 16-bit PCM, with an extra chunk before the samples.
+void WriteWav(const std::string& path, uint16_t bits, uint32_t rate,
+              const std::vector<int16_t>& samples, uint32_t claimedBytes = 0) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + 12 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * bits / 8);
+    u16(static_cast<uint16_t>(bits / 8));
+    u16(bits);
+    std::fwrite("LIST", 1, 4, f);
+    u32(4);
+    std::fwrite("INFO", 1, 4, f);
+    std::fwrite("data", 1, 4, f);
+    u32(claimedBytes != 0 ? claimedBytes : bytes);
+    if (!samples.empty()) {
+        std::fwrite(samples.data(), 2, samples.size(), f);
+    }
+    std::fclose(f);
+}
+
+TEST(MusicFeederTest, StreamsTheFileRoundAndRoundOnItsOwnThread) {
+    const std::string path = ::testing::TempDir() + "tumbaroo-feeder.wav";
+    std::vector<int16_t> ramp(1000);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<int16_t>((static_cast<int>(i) - 500) * 20);
+    }
+    // The header claims more samples than the file holds: what is there plays.
+    WriteWav(path, 16, kRate, ramp, 4000);
+    Mixer mixer(kRate);
+    std::unique_ptr<MusicFeeder> feeder;
+    ASSERT_EQ(MusicFeeder::Open(mixer, path.c_str(), &feeder), S_OK_STATUS);
+    EXPECT_EQ(mixer.StreamSpace(), 0u);  // filled ahead at once, many times round
+    mixer.SetStreamPaused(false);
+    const uint32_t lag = mixer.LatencyFrames();
+    std::vector<float> out(2 * kCallback);
+    size_t frame = 0;
+    int checked = 0;
+    for (int piece = 0; piece < 3 * static_cast<int>(kRate / kCallback); ++piece) {
+        mixer.Mix(out.data(), kCallback);
+        for (size_t k = 0; k < kCallback; ++k, ++frame) {
+            if (frame > kRate / 5 && frame % 97 == 0) {  // after the fade-in
+                const double expected = ramp[(frame - lag) % ramp.size()] / 32768.0;
+                ASSERT_NEAR(out[2 * k], expected, 1e-4) << frame;
+                ++checked;
+            }
+        }
+        if (piece % 8 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));  // the feeder catches up
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(mixer.StreamUnderruns(), 0u);
+    feeder.reset();
+    EXPECT_FALSE(mixer.StreamOpen());
+    std::remove(path.c_str());
+}
+
+TEST(MusicFeederTest, FilesThatAreNoMusicAreRefused) {
+    Mixer mixer(kRate);
+    std::unique_ptr<MusicFeeder> feeder;
+    EXPECT_EQ(MusicFeeder::Open(mixer, "/no/such/music.wav", &feeder), ERR_FILENOTFOUND);
+    const std::string path = ::testing::TempDir() + "tumbaroo-feeder-bad.wav";
+    WriteWav(path, 8, 22050, std::vector<int16_t>(100));
+    EXPECT_EQ(MusicFeeder::Open(mixer, path.c_str(), &feeder), ERR_SND_BADFORMAT);
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs("RIFF....WAVEjunk", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(MusicFeeder::Open(mixer, path.c_str(), &feeder), ERR_SND_BADFORMAT);
+    WriteWav(path, 16, 22050, {});  // no samples at all
+    EXPECT_EQ(MusicFeeder::Open(mixer, path.c_str(), &feeder), ERR_SND_BADFORMAT);
+    EXPECT_EQ(feeder, nullptr);
+    EXPECT_FALSE(mixer.StreamOpen());
+    std::remove(path.c_str());
 }
 
 }  // namespace
