@@ -2,7 +2,8 @@
 // (no graphics device is installed, so the frame draws nothing), on the test
 // doubles of the window, input and sound services. A scripted player steers
 // the seesaw under the falling clown, lets every fifth clown fall, and clicks
-// the next one in. Prints the mean, median and 99th percentile per frame.
+// the next one in (the scripted player of the whole-play tests). Prints the mean, median and 99th
+// percentile per frame.
 //
 // Usage: bench_world_step [frames]   (default 10000)
 #include <unistd.h>
@@ -24,17 +25,10 @@
 #include "game/Seesaw.h"
 #include "highscores/HighScores.h"
 #include "input/Input.h"
+#include "support/scripted_player.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-ClownObj* Flying() {
-    for (ClownObj* c : {g_pClownA, g_pClownB}) {
-        if (!c->seated && c->clownState != CLOWN_DEATH) {
-            return c;
-        }
-    }
-    return nullptr;
-}
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -66,14 +60,11 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
 
     // A game over saves the high-score table: work in a directory of our own.
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tumbaroo-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    ScopedWorkingDir workDir("bench");
+    if (workDir.path().empty()) {
         std::fprintf(stderr, "world_step: no temporary directory\n");
         return 1;
     }
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(pattern);
 
     WindowDouble& win = InstallWindowDouble();
     InputDouble& input = InstallInputDouble();
@@ -84,47 +75,28 @@ int main(int argc, char** argv) {
     LoadClowns();  // no device: the clowns report their missing quads and play on
     win.messageBoxes.clear();
 
-    uint32_t now = 100000;
-    g_frameTime = now;
-    win.SetTime(now);
+    g_frameTime = 100000;
+    ScriptedPlayer player(input, win, g_frameTime);
     StartNewGame();
 
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(frames));
     int launches = 0;  // catches and deaths
     const ClownObj* lastSeated = nullptr;
-    bool buttonDown = false;
     int deaths = 0;
     int games = 1;
     for (int i = 0; i < frames; ++i) {
-        // The scripted player.
-        bool click = false;
-        if (g_gameState == STATE_BEGIN || g_gameState == STATE_CLOWNDEATH ||
-            g_gameState == STATE_GAMEOVER) {
-            click = now - g_clickBlockUntil < 0x80000000u;  // once the block is over
+        // Strong catches, every fifth clown let fall, the next one clicked in
+        // once the click block is over.
+        if ((g_gameState == STATE_BEGIN || g_gameState == STATE_CLOWNDEATH ||
+             g_gameState == STATE_GAMEOVER) &&
+            player.now - g_clickBlockUntil < 0x80000000u) {
+            player.Click();
         }
-        ClownObj* f = Flying();
-        if (f != nullptr) {
-            const bool rightRaised = !g_seesawSide;
-            const bool miss = launches % 5 == 4;
-            double target =
-                miss ? (f->x > 0.0 ? -167.0 : 167.0)
-                     : f->x - (rightRaised ? 85.0 : -85.0) - (rightRaised ? 14.0 : -14.0);
-            if (!miss && std::fabs(target) > 167.0 && f->vy < 0.0 && g_gameState == STATE_RUNNING) {
-                click = true;  // flip: the other end reaches
-            }
-            target = std::max(-167.0, std::min(167.0, target));
-            input.MoveMouse(static_cast<int32_t>(std::lround(target - g_seesawX)), 0);
-        }
-        const bool press = click && !buttonDown;
-        input.SetButton(0, press);
-        buttonDown = press;
-
-        now += 16;
-        win.SetTime(now);
+        player.PrepareFrame(launches % 5 == 4 ? Aim::Miss : Aim::Strong);
         const int stateBefore = g_gameState;
         const auto t0 = std::chrono::steady_clock::now();
-        StepFrame(now);
+        StepFrame(player.now);
         const auto t1 = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
 
@@ -156,18 +128,6 @@ int main(int argc, char** argv) {
         sum / static_cast<double>(micros.size()), Percentile(micros, 0.5), Percentile(micros, 0.99),
         Percentile(micros, 1.0));
 
-    for (InputDevice** device : {&g_pMouse, &g_pKeyboard}) {
-        if (*device != nullptr) {
-            (*device)->Release();
-            *device = nullptr;
-        }
-    }
-    if (g_pDI != nullptr) {
-        g_pDI->Release();
-        g_pDI = nullptr;
-    }
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
+    ReleaseInput();
     return 0;
 }

@@ -131,6 +131,20 @@ bool g_clickLatch = false;
 bool g_middleLatch = false;
 bool g_pauseLatch = false;
 
+void ReleaseInput() {
+    for (InputDevice** device : {&g_pMouse, &g_pKeyboard}) {
+        if (*device != nullptr) {
+            (*device)->Unacquire();
+            (*device)->Release();
+            *device = nullptr;
+        }
+    }
+    if (g_pDI != nullptr) {
+        g_pDI->Release();
+        g_pDI = nullptr;
+    }
+}
+
 void InitInput(WindowHandle hWnd) {
     Status hr = CreateInputSystem(Win().GetModuleHandle(nullptr), INPUT_VERSION, &g_pDI);
     if (Failed(hr)) {

@@ -28,6 +28,9 @@ extern bool g_pauseLatch;   // the pause key has already paused or unpaused
 // Creates and sets up the keyboard (shared, background) and the mouse
 // (exclusive, foreground). Failures are reported; the other steps still run.
 void InitInput(WindowHandle hWnd);
+// Unacquires and releases both devices, then the input system (shutdown);
+// the device pointers are null afterwards.
+void ReleaseInput();
 
 // Switches the mouse to shared (true) or exclusive (false) use.
 void ReinitMouse(bool shared);

@@ -323,18 +323,5 @@ void Cleanup() {
         g_pFont->Release();
         g_pFont = nullptr;
     }
-    if (g_pMouse != nullptr) {
-        g_pMouse->Unacquire();
-        g_pMouse->Release();
-        g_pMouse = nullptr;
-    }
-    if (g_pKeyboard != nullptr) {
-        g_pKeyboard->Unacquire();
-        g_pKeyboard->Release();
-        g_pKeyboard = nullptr;
-    }
-    if (g_pDI != nullptr) {
-        g_pDI->Release();
-        g_pDI = nullptr;
-    }
+    ReleaseInput();
 }

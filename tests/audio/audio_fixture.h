@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "double/SoundDouble.h"
 #include "double/WindowDouble.h"
 #include "game/GameState.h"
+#include "support/game_globals.h"
 #include "support/shown_reports.h"
+#include "support/temp_dir.h"
 
 // A canonical 44-byte header followed by `samples`; `dataSize` is what the
 // header claims (the sample count unless given).
@@ -95,20 +98,16 @@ protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
         sound_ = &InstallSoundDouble();
-        g_quit = false;
+        ResetGameGlobals();
         ReleaseSoundGlobals();
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("tumbaroo_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        temp_.emplace("audio");
+        ASSERT_FALSE(temp_->path().empty());
+        dir_ = temp_->path();
     }
     void TearDown() override {
         ReleaseSoundGlobals();
-        g_quit = false;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        ResetGameGlobals();
+        temp_.reset();
     }
 
     // The sound device of a successful set-up's first step.
@@ -122,5 +121,6 @@ protected:
 
     WindowDouble* win_ = nullptr;
     SoundDouble* sound_ = nullptr;
+    std::optional<TempDir> temp_;
     std::filesystem::path dir_;
 };

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "data/data_readers.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -18,26 +19,6 @@ namespace {
 using datatest::DataDir;
 using datatest::Picture;
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tumbaroo-datagen-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The generator binary, given to the tests by the build.
 std::string Generator() {
@@ -78,7 +59,7 @@ std::set<std::string> Names(const fs::path& dir) {
 TEST(Generator, WritesTheSameBytesOnEveryRun) {
     if (Generator().empty())
         GTEST_SKIP() << "TUMBAROO_DATAGEN is not set";
-    TempDir first, second;
+    TempDir first("datagen"), second("datagen");
     ASSERT_FALSE(first.path().empty());
     ASSERT_EQ(RunProgram({Generator(), first.path().string()}), 0);
     ASSERT_EQ(RunProgram({Generator(), second.path().string()}), 0);
@@ -96,7 +77,7 @@ TEST(Generator, WritesTheSameBytesOnEveryRun) {
 TEST(Generator, RefusesAnUnwritableDirectory) {
     if (Generator().empty())
         GTEST_SKIP() << "TUMBAROO_DATAGEN is not set";
-    TempDir dir;
+    TempDir dir("datagen");
     const fs::path file = dir.path() / "not-a-directory";
     { std::ofstream(file) << "x"; }
     EXPECT_NE(RunProgram({Generator(), file.string()}), 0);
@@ -127,7 +108,7 @@ const Area kAreas[] = {
 TEST(MainMenu, ItemsAreDrawnInsideTheirClickAreas) {
     if (Generator().empty())
         GTEST_SKIP() << "TUMBAROO_DATAGEN is not set";
-    TempDir dir;
+    TempDir dir("datagen");
     const fs::path backgroundFile = dir.path() / "menu-background.tga";
     ASSERT_EQ(RunProgram({Generator(), "--menu-background", backgroundFile.string()}), 0);
     std::string why;

@@ -12,6 +12,7 @@
 #include "highscores/HighScores.h"
 #include "resources/Resources.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
 
 namespace {
 
@@ -19,19 +20,12 @@ class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
-        g_hWnd = nullptr;
-        g_quit = false;
-        g_showHelp = false;
+        ResetGameGlobals();
         g_gameState = STATE_MENU;
-        g_lastState = STATE_GNONE;
         SetDefaultHighScores();
         g_menu.screenStack = {MENU_SCREEN_BOTTOM, MENU_SCREEN_MAIN};
     }
-    void TearDown() override {
-        g_quit = false;
-        g_showHelp = false;
-        g_menu.screenStack.clear();
-    }
+    void TearDown() override { ResetGameGlobals(); }
 
     // A window of the double with the game's window procedure, as start-up makes it.
     void CreateGameWindow(WindowProc proc) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "audio/SoundEffects.h"
@@ -21,21 +22,20 @@
 #include "highscores/HighScores.h"
 #include "input/Input.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
+#include "support/temp_dir.h"
 
 class GameStateFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tumbaroo-state-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        workDir_.emplace("state");
+        ASSERT_FALSE(workDir_->path().empty());
 
         win_ = &InstallWindowDouble();
         input_ = &InstallInputDouble();
         sound_ = &InstallSoundDouble();
-        ResetGameVariables();
+        ResetGameGlobals();
+        g_menu.screenStack = {MENU_SCREEN_BOTTOM, MENU_SCREEN_MAIN};
         // A plain game window: the foreground mouse needs one.
         WindowClassDesc desc;
         desc.proc = PlainWindowProc;
@@ -53,32 +53,15 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseDevices();
+        ReleaseInput();
         ReleaseEffects();
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-        ResetGameVariables();
-        g_hWnd = nullptr;
+        workDir_.reset();
+        ResetGameGlobals();
     }
 
     static LResult PlainWindowProc(WindowHandle window, uint32_t message, WParam wParam,
                                    LParam lParam) {
         return Win().DefWindowProc(window, message, wParam, lParam);
-    }
-
-    static void ReleaseDevices() {
-        for (InputDevice** device : {&g_pMouse, &g_pKeyboard}) {
-            if (*device != nullptr) {
-                (*device)->Unacquire();
-                (*device)->Release();
-                *device = nullptr;
-            }
-        }
-        if (g_pDI != nullptr) {
-            g_pDI->Release();
-            g_pDI = nullptr;
-        }
     }
 
     // The three effects of the frame step, as buffers of the sound double.
@@ -108,49 +91,6 @@ protected:
     }
 
     int Plays(SoundBuffer* effect) const { return sound_->Count(SoundOp::Play, effect); }
-
-    // Every game and input variable back to its program-start value.
-    static void ResetGameVariables() {
-        g_gameState = STATE_BEGIN;
-        g_lastState = STATE_GNONE;
-        g_quit = false;
-        g_frameTime = 0;
-        g_frameDelta = 0;
-        g_score = 0;
-        g_prevScore = 0;
-        g_lifeScore = 0;
-        g_lives = 5;
-        g_extraLivesGiven = 0;
-        g_angelsOwed = 0;
-        g_gameSpeed = kBaseSpeed;
-        g_nextSpeedUpScore = 1000.0;
-        g_lifeSpeed = kBaseSpeed;
-        g_medalsAwarded = 0;
-        g_medalsPaid = 0;
-        g_clickBlockUntil = 0;
-        g_ignoreNextClick = false;
-        g_ReacquireMouse = false;
-        g_showHelp = false;
-        g_showHighScores = false;
-        g_gotMedal25000 = g_gotMedal10000 = g_gotMedal10Mini = g_gotMedal10Bounce = false;
-        g_gotMedalAllRows = g_gotMedal3Blue = false;
-        g_miniLaunchStreak = 0;
-        g_bouncePopFrames = 0;
-        g_medalBonus = 0;
-        for (MedalObj* medal : {&g_medalAllRows, &g_medal3Blue, &g_medal25000, &g_medal10Mini,
-                                &g_medal10000, &g_medal10Bounce}) {
-            medal->ResetState();
-        }
-        std::memset(g_keyBuffer, 0, sizeof g_keyBuffer);
-        std::memset(g_keyDown, 0, sizeof g_keyDown);
-        std::memset(g_keyWasDown, 0, sizeof g_keyWasDown);
-        g_mouseState = MouseState{};
-        g_clickLatch = g_middleLatch = g_pauseLatch = false;
-        g_flipRequest = false;
-        g_menu.screenStack = {MENU_SCREEN_BOTTOM, MENU_SCREEN_MAIN};
-        g_handCursor.x = 0.0;
-        g_handCursor.y = 0.0;
-    }
 
     // One frame `ms` after the previous call of the clock.
     void Frame(uint32_t ms = 10) {
@@ -182,8 +122,7 @@ protected:
         Input();
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path dir_;
+    std::optional<ScopedWorkingDir> workDir_;
     WindowDouble* win_ = nullptr;
     InputDouble* input_ = nullptr;
     SoundDouble* sound_ = nullptr;

@@ -16,25 +16,15 @@
 #include "game/Medals.h"
 #include "game/Seesaw.h"
 #include "input/Input.h"
+#include "support/game_globals.h"
 
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
-        g_quit = false;
-        g_lastState = STATE_GNONE;
+        ResetGameGlobals();
         g_frameTime = 100000;
         g_frameDelta = 16;
-        g_score = 0;
-        g_prevScore = 0;
-        g_lifeScore = 0;
-        g_lives = 5;
-        g_gameSpeed = kBaseSpeed;
-        g_lifeSpeed = kBaseSpeed;
-        g_medalsAwarded = 0;
-        g_medalsPaid = 0;
-        g_mouseState = MouseState{};
-        g_flipRequest = false;
 
         PlaceRow(g_redRow, 180.0f, static_cast<double>(0.1f));
         PlaceRow(g_blueRow, 150.0f, -static_cast<double>(0.1f));

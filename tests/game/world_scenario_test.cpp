@@ -5,28 +5,22 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <set>
 
 #include "InputDouble.h"
 #include "highscores/HighScores.h"
+#include "support/scripted_player.h"
+#include "support/temp_dir.h"
 #include "world_fixture.h"
 
 namespace {
 
-// How the scripted player catches the falling clown.
-enum class Aim { Strong, Medium, Weak, Miss };
-
 class ScenarioTest : public WorldTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tumbaroo-world-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-
+        workDir_.emplace("world");
+        ASSERT_FALSE(workDir_->path().empty());
         WorldTest::SetUp();
         std::srand(20240611);
         input_ = &InstallInputDouble();
@@ -38,79 +32,19 @@ protected:
         g_extraLivesGiven = 0;
         g_angelsOwed = 0;
         g_nextSpeedUpScore = 1000.0;
-        now_ = g_frameTime;
-        win_->SetTime(now_);
+        player_.emplace(*input_, *win_, g_frameTime);
     }
 
     void TearDown() override {
-        for (InputDevice** device : {&g_pMouse, &g_pKeyboard}) {
-            if (*device != nullptr) {
-                (*device)->Release();
-                *device = nullptr;
-            }
-        }
-        if (g_pDI != nullptr) {
-            g_pDI->Release();
-            g_pDI = nullptr;
-        }
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        ReleaseInput();
+        workDir_.reset();
     }
 
-    // The playing clown that is in the air (not seated), if any.
-    static ClownObj* Flying() {
-        for (ClownObj* c : {g_pClownA, g_pClownB}) {
-            if (!c->seated && c->clownState != CLOWN_DEATH) {
-                return c;
-            }
-        }
-        return nullptr;
-    }
-
-    // Moves the mouse so that the raised end meets the flying clown with the
-    // landing offset that gives the wanted launch; flips the plank when the
-    // raised end cannot reach it.
-    void Steer(Aim aim) {
-        ClownObj* f = Flying();
-        if (!f) {
-            return;
-        }
-        const bool rightRaised = !g_seesawSide;
-        double target = 0.0;
-        if (aim == Aim::Miss) {
-            target = f->x > 0.0 ? -167.0 : 167.0;
-        } else {
-            // Offsets of 14 units outward (strong), inward (weak) or none.
-            const double out = aim == Aim::Strong ? 14.0 : (aim == Aim::Weak ? -14.0 : 0.0);
-            const double d = rightRaised ? out : -out;
-            target = f->x - (rightRaised ? 85.0 : -85.0) - d;
-            if (std::fabs(target) > 167.0 && f->vy < 0.0 && !flipPending_) {
-                flipPending_ = true;  // the other end can reach it
-            }
-        }
-        const double clamped = std::max(-167.0, std::min(167.0, target));
-        input_->MoveMouse(static_cast<int32_t>(std::lround(clamped - g_seesawX)), 0);
-    }
-
-    // One 16 ms frame; a pending click is pressed in it and released in the next.
-    void Frame(Aim aim) {
-        if (g_gameState == STATE_RUNNING || g_gameState == STATE_BEGIN) {
-            Steer(aim);
-        }
-        const bool press = (clickPending_ || flipPending_) && !buttonDown_;
-        input_->SetButton(0, press);
-        if (press) {
-            clickPending_ = flipPending_ = false;
-        }
-        buttonDown_ = press;
-        now_ += 16;
-        win_->SetTime(now_);
-        StepFrame(now_);
-    }
+    static ClownObj* Flying() { return ScriptedPlayer::Flying(); }
+    void Frame(Aim aim) { player_->Frame(aim); }
 
     void Click() {
-        clickPending_ = true;
+        player_->Click();
         Frame(Aim::Medium);
         Frame(Aim::Medium);
     }
@@ -139,13 +73,9 @@ protected:
         ASSERT_EQ(g_gameState, STATE_RUNNING);
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path dir_;
+    std::optional<ScopedWorkingDir> workDir_;
     InputDouble* input_ = nullptr;
-    uint32_t now_ = 0;
-    bool clickPending_ = false;
-    bool flipPending_ = false;
-    bool buttonDown_ = false;
+    std::optional<ScriptedPlayer> player_;
 };
 
 TEST_F(ScenarioTest, OneWholeLife) {
@@ -274,14 +204,14 @@ TEST_F(ScenarioTest, GameOverPaysOutTwoMedals) {
 
     // The death animation ends the game; the payout starts in the next frame.
     ASSERT_TRUE(RunUntil([] { return g_gameState == STATE_GAMEOVERING; }, Aim::Miss, 100));
-    const uint32_t start = now_;
+    const uint32_t start = player_->now;
     const uint32_t scoreBefore = g_score;
     std::vector<uint32_t> paidAt;
     uint32_t score = g_score;
-    while (g_gameState == STATE_GAMEOVERING && now_ - start < 10000) {
+    while (g_gameState == STATE_GAMEOVERING && player_->now - start < 10000) {
         Frame(Aim::Miss);
         if (g_score > score) {
-            paidAt.push_back(now_ - start);
+            paidAt.push_back(player_->now - start);
         }
         score = g_score;
         if (g_gameState == STATE_GAMEOVERING) {
@@ -294,7 +224,7 @@ TEST_F(ScenarioTest, GameOverPaysOutTwoMedals) {
     EXPECT_LE(paidAt[0], 1050u);
     EXPECT_GE(paidAt[1], 2000u);
     EXPECT_LE(paidAt[1], 2050u);
-    EXPECT_GE(now_ - start, 4000u);
+    EXPECT_GE(player_->now - start, 4000u);
     EXPECT_EQ(g_medalsPaid, -1);
     EXPECT_EQ(g_score, 0u);
     EXPECT_EQ(g_medalBonus, 0);

@@ -14,6 +14,7 @@
 #include "render/Scene.h"
 #include "resources/Resources.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
 #include "support/shown_reports.h"
 
 namespace {
@@ -22,17 +23,13 @@ class HighScoreDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
-        g_hWnd = nullptr;
-        g_quit = false;
+        ResetGameGlobals();
         g_gameState = STATE_GAMEOVERING;
-        g_lastState = STATE_GNONE;
-        g_showHighScores = false;
         std::memset(g_newName, 0, sizeof g_newName);
         SetDefaultHighScores();
     }
     void TearDown() override {
-        g_quit = false;
-        g_score = 0;
+        ResetGameGlobals();
         std::memset(g_newName, 0, sizeof g_newName);
     }
 

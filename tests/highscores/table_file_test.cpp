@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,7 +22,9 @@
 #include "game/GameState.h"
 #include "highscores/HighScores.h"
 #include "support/as_player.h"
+#include "support/game_globals.h"
 #include "support/shown_reports.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -42,26 +45,20 @@ void WriteFile(const fs::path& path, const std::string& content) {
 class HighScoreFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "tumbaroo-hiscores-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        workDir_.emplace("hiscores");
+        ASSERT_FALSE(workDir_->path().empty());
+        dir_ = workDir_->path();
         // Open to the unprivileged player of the permission tests.
         fs::permissions(dir_, fs::perms::all);
         win_ = &InstallWindowDouble();
-        g_quit = false;
+        ResetGameGlobals();
         LoadHighScores();  // nothing here yet: whatever an earlier load saw is forgotten
-        g_showHelp = false;
         std::memset(g_hiScores, 0, sizeof g_hiScores);
         std::memset(g_hiNames, 0, sizeof g_hiNames);
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-        g_quit = false;
-        g_showHelp = false;
+        workDir_.reset();
+        ResetGameGlobals();
     }
 
     static void SetEntry(int index, uint32_t score, const std::string& name) {
@@ -122,7 +119,7 @@ protected:
         return ReadFile("hiscores.txt");
     }
 
-    fs::path previous_;
+    std::optional<ScopedWorkingDir> workDir_;
     fs::path dir_;
     WindowDouble* win_ = nullptr;
 };

@@ -37,7 +37,7 @@ TEST_F(Devices, EverySetUpFailureIsReportedWithItsLabel) {
         {InputOp::Acquire, INPUTDEV_SYSMOUSE, nullptr},
     };
     for (const Case& c : cases) {
-        ReleaseDevices();
+        ReleaseInput();
         win_->messageBoxes.clear();
         input_->Reset();
         input_->FailOn(c.op, c.device, ERR_FAIL, kFailOnce);
@@ -61,7 +61,7 @@ TEST_F(Devices, EverySetUpFailureIsReportedWithItsLabel) {
 }
 
 TEST_F(Devices, MissingDevicesAreNeverRead) {
-    ReleaseDevices();
+    ReleaseInput();
     input_->Reset();
     input_->Fail(InputOp::CreateInputSystem, ERR_FAIL, kFailOnce);
     InitInput(g_hWnd);

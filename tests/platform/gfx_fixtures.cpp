@@ -52,26 +52,6 @@ Bytes Dxt(int w, int h, const Texels& t, int kind) {
     return b;
 }
 
-TempDir::TempDir() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tumbaroo-gfx-" + std::to_string(::getpid()) + "-" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
-
-std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
-    std::filesystem::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-}
-
 OffscreenDevice::OffscreenDevice() {
     EXPECT_TRUE(InstallSdlOffscreenGraphics(640, 480));
     system_ = CreateGfxSystem(GFX_SDK_VERSION);

@@ -13,6 +13,7 @@
 
 #include "../../src/platform/sdl/GfxOffscreen.h"
 #include "platform/Graphics.h"
+#include "support/temp_dir.h"
 
 namespace gfxtest {
 
@@ -157,18 +158,6 @@ enum class DdsLayout { Argb32, Rgb24, Rgb565 };
 Bytes Dds(int w, int h, const Texels& t, DdsLayout layout);
 // DXT1, DXT3 or DXT5 (1, 3, 5), compressed with libsquish.
 Bytes Dxt(int w, int h, const Texels& t, int kind);
-
-// A temporary directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::string Write(const std::string& name, const Bytes& bytes) const;
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    std::filesystem::path dir_;
-};
 
 // The offscreen device with the game's states: orthographic 640 x 480
 // projection, identity view and world, source-alpha blending, texture alpha

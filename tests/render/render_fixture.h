@@ -13,6 +13,7 @@
 #include "render/QuadBuffer.h"
 #include "render/Scene.h"
 #include "render/SpriteImg.h"
+#include "support/game_globals.h"
 #include "support/shown_reports.h"
 
 template <typename T>
@@ -50,14 +51,14 @@ protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
         gfx_ = &InstallGfxDouble();
-        g_quit = false;
+        ResetGameGlobals();
         ReleaseSceneGlobals();
         ASSERT_EQ(InitD3D(kWindow()), 0);
         gfx_->ClearRecords();
     }
     void TearDown() override {
         ReleaseSceneGlobals();
-        g_quit = false;
+        ResetGameGlobals();
     }
 
     static WindowHandle kWindow() {

@@ -9,6 +9,7 @@
 #include "platform/Status.h"
 #include "report/ErrorReport.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
 
 namespace {
 
@@ -16,11 +17,10 @@ class ErrorReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
-        g_quit = false;
+        ResetGameGlobals();
         g_gameState = STATE_RUNNING;
-        g_lastState = STATE_GNONE;
     }
-    void TearDown() override { g_quit = false; }
+    void TearDown() override { ResetGameGlobals(); }
 
     WindowDouble* win_ = nullptr;
 };

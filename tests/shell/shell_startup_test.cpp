@@ -17,6 +17,7 @@
 #include "game/GameState.h"
 #include "render/Scene.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
 
 namespace {
 
@@ -28,12 +29,9 @@ protected:
         input_ = &InstallInputDouble();
         sound_ = &InstallSoundDouble();
         win_->SetTime(50000);
-        g_quit = false;
-        g_gameState = STATE_BEGIN;
-        g_lastState = STATE_GNONE;
-        g_menu.screenStack.clear();
+        ResetGameGlobals();
     }
-    void TearDown() override { g_quit = false; }
+    void TearDown() override { ResetGameGlobals(); }
 
     // Runs `hook` at every Present (the frames of the logo, the splash and the
     // loop) without making it fail.

@@ -11,6 +11,7 @@
 #include "input/Input.h"
 #include "platform/Graphics.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
 
 namespace {
 
@@ -20,16 +21,10 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win_ = &InstallWindowDouble();
-        g_hWnd = nullptr;
-        g_quit = false;
+        ResetGameGlobals();
         g_gameState = STATE_MENU;
-        g_lastState = STATE_GNONE;
-        g_ignoreNextClick = false;
     }
-    void TearDown() override {
-        g_quit = false;
-        g_hWnd = nullptr;
-    }
+    void TearDown() override { ResetGameGlobals(); }
 
     void CreateGameWindow() {
         WindowClassDesc wc;
