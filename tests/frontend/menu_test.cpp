@@ -29,13 +29,7 @@ protected:
 
     // A window of the double with the game's window procedure, as start-up makes it.
     void CreateGameWindow(WindowProc proc) {
-        WindowClassDesc wc;
-        wc.proc = proc;
-        wc.className = "Tumbaroo";
-        wc.instance = win_->module();
-        win_->RegisterClassEx(wc);
-        g_hWnd = win_->CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50,
-                                      640, 480, nullptr, win_->module());
+        ::CreateGameWindow(*win_, proc);
         ASSERT_NE(g_hWnd, nullptr);
     }
 

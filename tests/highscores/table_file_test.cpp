@@ -52,7 +52,8 @@ protected:
         fs::permissions(dir_, fs::perms::all);
         win_ = &InstallWindowDouble();
         ResetGameGlobals();
-        LoadHighScores();  // nothing here yet: whatever an earlier load saw is forgotten
+        LoadHighScores();    // nothing here yet: whatever an earlier load saw is forgotten
+        g_showHelp = false;  // that load asked for the first run's help
         std::memset(g_hiScores, 0, sizeof g_hiScores);
         std::memset(g_hiNames, 0, sizeof g_hiNames);
     }

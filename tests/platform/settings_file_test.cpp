@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/Settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,14 +23,14 @@ namespace fs = std::filesystem;
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tumbaroo-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        temp_.emplace("settings");
+        ASSERT_FALSE(temp_->path().empty());
+        dir_ = temp_->path();
     }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(dir_, fs::perms::owner_all, ignored);
-        fs::remove_all(dir_, ignored);
+        temp_.reset();
     }
     void Write(const fs::path& file, const std::string& text) {
         fs::create_directories(file.parent_path());
@@ -41,6 +43,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    std::optional<TempDir> temp_;
     fs::path dir_;
 };
 

@@ -27,13 +27,7 @@ protected:
     void TearDown() override { ResetGameGlobals(); }
 
     void CreateGameWindow() {
-        WindowClassDesc wc;
-        wc.proc = WndProc;
-        wc.className = "Tumbaroo";
-        wc.instance = win_->module();
-        win_->RegisterClassEx(wc);
-        g_hWnd = win_->CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50,
-                                      640, 480, nullptr, win_->module());
+        ::CreateGameWindow(*win_, WndProc);
         ASSERT_NE(g_hWnd, nullptr);
     }
 
