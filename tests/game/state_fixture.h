@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         workDir_.emplace("state");
         ASSERT_FALSE(workDir_->path().empty());
+        dir_ = workDir_->path();
 
         win_ = &InstallWindowDouble();
         input_ = &InstallInputDouble();
@@ -123,6 +124,7 @@ protected:
     }
 
     std::optional<ScopedWorkingDir> workDir_;
+    std::filesystem::path dir_;  // the working directory of the test
     WindowDouble* win_ = nullptr;
     InputDouble* input_ = nullptr;
     SoundDouble* sound_ = nullptr;
