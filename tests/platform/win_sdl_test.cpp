@@ -155,6 +155,17 @@ DialogTemplate NameTemplate() {
     return t;
 }
 
+// A gamepad button pressed and let go, as SDL reports it.
+void PadButton(SDL_GameControllerButton button) {
+    for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = static_cast<Uint8>(button);
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+}
+
 // A box left open by a broken test is closed, and the test fails.
 int g_idle = 0;
 std::function<void()> g_onIdle;
@@ -360,6 +371,14 @@ TEST_F(WinSdlTest, MessageBoxButtons) {
         {"click on Cancel", MB_OKCANCEL | MB_ICONHAND, [] { Click(ControlRect(IDCANCEL)); },
          IDCANCEL},
         {"Esc on OK only", MB_OK, [] { Escape(); }, IDOK},
+        {"pad A on OK/Cancel", MB_OKCANCEL, [] { PadButton(SDL_CONTROLLER_BUTTON_A); }, IDOK},
+        {"pad B on OK/Cancel", MB_OKCANCEL, [] { PadButton(SDL_CONTROLLER_BUTTON_B); }, IDCANCEL},
+        {"pad right to Cancel, A", MB_OKCANCEL,
+         [] {
+             PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+             PadButton(SDL_CONTROLLER_BUTTON_A);
+         },
+         IDCANCEL},
         {"close box on OK only", MB_OK | MB_ICONINFORMATION,
          [] { Click(SdlWindows()->modal->CloseBox()); }, IDOK},
     };
