@@ -45,6 +45,21 @@ SoundBuffer* g_sndOohLala = nullptr;
 SoundBuffer* g_sndRegister = nullptr;
 
 void SetupSound(WindowHandle hWnd) {
+    // A second set-up in one process replaces the first one's device and buffers.
+    for (const Effect& effect : kEffects) {
+        if (*effect.buffer != nullptr) {
+            (*effect.buffer)->Release();
+            *effect.buffer = nullptr;
+        }
+    }
+    if (g_pPrimaryBuffer != nullptr) {
+        g_pPrimaryBuffer->Release();
+        g_pPrimaryBuffer = nullptr;
+    }
+    if (g_pDSound != nullptr) {
+        g_pDSound->Release();
+        g_pDSound = nullptr;
+    }
     // Each step needs the one before it; a failure leaves the game silent.
     SoundDevice* device = nullptr;
     Status hr = CreateSoundDevice(nullptr, &device);

@@ -40,6 +40,12 @@ const RowDef kYellow{
     120.0f,      kRowSpeed};
 
 void LoadRow(const RowDef& def) {
+    // A second loading replaces the pictures the row's balloons share.
+    for (GfxTexture*& shared : def.row[0].textures) {
+        if (shared != nullptr) {
+            shared->Release();
+        }
+    }
     // Slots 0-3 take the idle picture, 4 and 5 the two popping pictures. The
     // popping slots are reported under the "3" label of the last idle slot.
     GfxTexture* textures[6] = {};

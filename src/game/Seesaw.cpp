@@ -12,7 +12,12 @@ namespace {
 constexpr const char* kSourceName = kMainModule;
 constexpr uint32_t kTrampolineColourKey = 0x00FF00FF;  // magenta with zero alpha only
 
-GfxTexture* LoadTexture(const std::string& path, uint32_t filter, uint32_t colourKey, Status* hr) {
+// A second loading replaces the picture `slot` held.
+GfxTexture* LoadTexture(GfxTexture* slot, const std::string& path, uint32_t filter,
+                        uint32_t colourKey, Status* hr) {
+    if (slot != nullptr) {
+        slot->Release();
+    }
     GfxTexture* texture = nullptr;
     *hr =
         CreateTextureFromFileEx(g_pd3dDevice, path.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8, POOL_MANAGED,
@@ -48,7 +53,7 @@ void LoadSeesaw() {
     for (int i = 0; i < 3; ++i) {
         std::string path = std::string(g_startDir) + kFiles[i];
         Status hr = S_OK_STATUS;
-        g_seesawTex[i] = LoadTexture(path, FILTER_DEFAULT, kWorldColourKey, &hr);
+        g_seesawTex[i] = LoadTexture(g_seesawTex[i], path, FILTER_DEFAULT, kWorldColourKey, &hr);
         if (Failed(hr)) {
             REPORT_ERRORF(hr, "D3DXCreateTextureFromFileEx(%s, %s)", kLabels[i], path.c_str());
         }
@@ -81,7 +86,7 @@ void LoadTrampolines() {
             for (int k = 0; k < 4; ++k) {
                 std::string path = std::string(g_startDir) + kFiles[k];
                 Status hr = S_OK_STATUS;
-                *slots[k] = LoadTexture(path, FILTER_NONE, kTrampolineColourKey, &hr);
+                *slots[k] = LoadTexture(*slots[k], path, FILTER_NONE, kTrampolineColourKey, &hr);
                 if (Failed(hr)) {
                     REPORT_ERRORF(hr, "D3DXCreateTextureFromFileEx(TRAMP%d, %s)", 0, path.c_str());
                 }

@@ -14,7 +14,10 @@ void FillQuadVertices(QuadVertex out[4], float halfWidth, float halfHeight) {
 }
 
 Status MakeQuadBuffer(const char* file, int line, const char* name, GfxVertexBuffer** buffer) {
-    *buffer = nullptr;
+    if (*buffer != nullptr) {
+        (*buffer)->Release();  // a second loading replaces the object's quad
+        *buffer = nullptr;
+    }
     Status hr = g_pd3dDevice != nullptr
                     ? g_pd3dDevice->CreateVertexBuffer(kQuadBytes, USAGE_WRITEONLY, FVF_QUAD,
                                                        POOL_MANAGED, buffer)

@@ -16,7 +16,8 @@ constexpr uint32_t kQuadBytes = 4 * sizeof(QuadVertex);
 // bottom right, bottom left), depth 1, opaque white, texture 0..1.
 void FillQuadVertices(QuadVertex out[4], float halfWidth, float halfHeight);
 
-// Makes the buffer of one quad (ERR_INVALIDCALL without a device). On failure
+// Makes the buffer of one quad (ERR_INVALIDCALL without a device). A buffer
+// already in *buffer (an earlier loading's) is released first. On failure
 // *buffer is null and "CreateVertexBuffer(<name>)" is reported.
 Status MakeQuadBuffer(const char* file, int line, const char* name, GfxVertexBuffer** buffer);
 

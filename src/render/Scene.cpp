@@ -278,6 +278,10 @@ void CreateScoreFont() {
     desc.height = -16;
     desc.weight = 700;
     std::snprintf(desc.faceName, sizeof(desc.faceName), "%s", "Courier New");
+    if (g_pFont != nullptr) {  // a second loading replaces the first one's font
+        g_pFont->Release();
+        g_pFont = nullptr;
+    }
     GfxFont* font = nullptr;
     const Status hr = CreateFontIndirect(g_pd3dDevice, &desc, &font);
     if (Failed(hr)) {
@@ -290,6 +294,15 @@ void CreateScoreFont() {
 void LoadBackground() {
     if (g_pd3dDevice == nullptr) {
         return;
+    }
+    // A second loading in one process replaces the first one's picture and quad.
+    if (g_pBackgroundVB != nullptr) {
+        g_pBackgroundVB->Release();
+        g_pBackgroundVB = nullptr;
+    }
+    if (g_pBackgroundTexture != nullptr) {
+        g_pBackgroundTexture->Release();
+        g_pBackgroundTexture = nullptr;
     }
     GfxVertexBuffer* buffer = nullptr;
     Status hr = MAKE_QUAD_BUFFER("BACKGROUND", &buffer);

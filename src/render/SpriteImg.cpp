@@ -20,10 +20,18 @@ SpriteImg::~SpriteImg() {
     }
 }
 
-Status SpriteImg::LoadWithSize(const std::string& fileName, int32_t newWidth, int32_t newHeight) {
-    // A sprite is loaded once: whatever an earlier load made is not released.
+Status SpriteImg::LoadWithSize(const std::string& fileName, int32_t newWidth, int32_t newHeight,
+                               bool ownedBefore) {
+    // A loading again (a second start-up in one process) replaces what the
+    // first made: its buffer, and its texture if it was the sprite's own.
+    if (ownedBefore && texture != nullptr) {
+        texture->Release();
+    }
     texture = nullptr;
-    vertexBuffer = nullptr;
+    if (vertexBuffer != nullptr) {
+        vertexBuffer->Release();
+        vertexBuffer = nullptr;
+    }
 
     Status hr = MAKE_QUAD_BUFFER("Sprite", &vertexBuffer);
     if (Failed(hr)) {
@@ -46,17 +54,18 @@ Status SpriteImg::LoadWithSize(const std::string& fileName, int32_t newWidth, in
 }
 
 Status SpriteImg::LoadSized(std::string fileName, int32_t newWidth, int32_t newHeight) {
-    return LoadWithSize(fileName, newWidth, newHeight);
+    return LoadWithSize(fileName, newWidth, newHeight, ownsTexture);
 }
 
 Status SpriteImg::Load(std::string fileName) {
+    const bool ownedBefore = ownsTexture;
     ownsTexture = true;
     // An unreadable file leaves the size at 0 x 0; the texture creation then
     // fails and reports it.
     ImageInfo info;
     GetImageInfoFromFile(fileName.c_str(), &info);
     return LoadWithSize(fileName, static_cast<int32_t>(info.width),
-                        static_cast<int32_t>(info.height));
+                        static_cast<int32_t>(info.height), ownedBefore);
 }
 
 Status SpriteImg::LoadExtra(int32_t, int32_t) {

@@ -65,8 +65,10 @@ public:
 
 protected:
     // The shared loading steps: the vertex buffer, then the texture, then the
-    // size, position and quad.
-    Status LoadWithSize(const std::string& fileName, int32_t newWidth, int32_t newHeight);
+    // size, position and quad. What an earlier load made is released first
+    // (the texture only if the sprite owned it then).
+    Status LoadWithSize(const std::string& fileName, int32_t newWidth, int32_t newHeight,
+                        bool ownedBefore);
 };
 
 class MovingSprite : public SpriteImg {

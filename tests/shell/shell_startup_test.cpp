@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -257,6 +258,57 @@ TEST_F(StartUpTest, CancelDuringStartUpSkipsTheLoop) {
     // ... but the main loop was not entered.
     EXPECT_EQ(win_->Count("PeekMessage"), 0);
     EXPECT_EQ(win_->Count("UnregisterClass"), 1);
+}
+
+TEST_F(StartUpTest, ASecondLoadingReleasesWhatTheFirstMade) {
+    // Two start-ups in one process (as these tests do): the second one's
+    // pictures, quads and sounds replace the first one's, they do not pile up.
+    // Pictures are counted per file from the double's log of made and
+    // released textures.
+    auto liveByFile = [this] {
+        std::map<const void*, std::string> live;
+        for (const GfxCall& c : gfx_->calls) {
+            if (c.op == "CreateTextureFromFile" && c.texture != nullptr) {
+                live[c.texture] = c.path;
+            } else if (c.op == "Release" && c.object == "texture") {
+                live.erase(c.released);
+            }
+        }
+        std::map<std::string, int> count;
+        for (const auto& [texture, path] : live) {
+            ++count[path];
+        }
+        return count;
+    };
+    auto liveSounds = [this] {
+        return std::count_if(sound_->Buffers().begin(), sound_->Buffers().end(),
+                             [](const auto& b) { return !b->released; });
+    };
+    Cleanup();  // what an earlier test left
+    WindowClassDesc wc;
+    wc.proc = WndProc;
+    wc.className = "Tumbaroo";
+    ASSERT_NE(Win().RegisterClassEx(wc), 0);
+    g_hWnd = Win().CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50, 640,
+                                  480, Win().GetDesktopWindow(), nullptr);
+    ASSERT_NE(g_hWnd, nullptr);
+    ASSERT_EQ(InitD3D(g_hWnd), 0);
+    SetupRenderStates(640.0f, 480.0f);
+    LoadGameResources(640.0f, 480.0f, g_hWnd);
+    const std::map<std::string, int> first = liveByFile();
+    const long sounds = liveSounds();
+    const int buffers = gfx_->liveBuffers;
+    const int fonts = gfx_->liveFonts;
+    EXPECT_GT(first.size(), 20u);
+    EXPECT_GT(sounds, 10);
+    LoadGameResources(640.0f, 480.0f, g_hWnd);
+    EXPECT_EQ(liveByFile(), first);
+    EXPECT_EQ(gfx_->liveBuffers, buffers);
+    EXPECT_EQ(gfx_->liveFonts, fonts);
+    EXPECT_EQ(liveSounds(), sounds);
+    EXPECT_EQ(sound_->LiveDevices(), 1);
+    Cleanup();
+    Win().UnregisterClass("Tumbaroo", nullptr);
 }
 
 }  // namespace
