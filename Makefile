@@ -4,15 +4,24 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build
 TEST_DIR := build/asan
 
-.PHONY: all deps release run test bench format contact-sheet clean
+# make install: PREFIX is where the game goes, DESTDIR a staging root in front of it.
+PREFIX ?= /usr/local
+
+.PHONY: all deps deps-run release run test bench install package format contact-sheet clean
 
 all: release
 
-deps:
-	@bash scripts/install-deps.sh
+# The packages to build and run the game, and those of the tests and tools.
+deps-run:
+	@bash scripts/install-deps.sh run
 
-release: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBAROO_TESTS=OFF
+deps:
+	@bash scripts/install-deps.sh test
+
+# The game only: no tests, no benchmarks.
+release: deps-run
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBAROO_TESTS=OFF \
+	  -DTUMBAROO_BENCH=OFF
 	cmake --build $(RELEASE_DIR) -j$(JOBS)
 
 run: release
@@ -23,7 +32,10 @@ test: deps
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-bench: release
+bench: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBAROO_TESTS=OFF \
+	  -DTUMBAROO_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j$(JOBS)
 	bash scripts/run-benchmarks.sh $(RELEASE_DIR)
 
 format:

@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tumbaroo needs to build, run and test.
+# Installs the Debian packages Tumbaroo needs. The one list of them, in two
+# groups:
+#   run    what building, generating the data files and running the game need
+#   test   what only the tests and the maintainer's tools need (formatting,
+#          the virtual display and its drivers, GoogleTest, benchmarks,
+#          the desktop-file, AppStream and package checks, building the .deb)
+#
+#   scripts/install-deps.sh run     the first group (make run, make release)
+#   scripts/install-deps.sh test    both groups (make test, make package); the default
+#
 # Does nothing when everything is installed; runs without questions.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   cmake g++ make pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-liberation fonts-dejavu-core
   libsquish-dev
   libinih-dev libcli11-dev
   libcairo2-dev libespeak-ng-dev
+)
+
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   xvfb xdotool x11-utils imagemagick
+  desktop-file-utils appstream lintian
+  dpkg-dev file fakeroot
 )
+
+group="${1:-test}"
+case "$group" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,6 +9,7 @@
 
 #include "game/GameState.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Window.h"
 #include "report/ErrorReport.h"
 
@@ -160,7 +161,7 @@ int UnreadTableInTheWay() {
         return 0;
     }
     errno = 0;
-    std::FILE* file = std::fopen(kHiScoreFile, "r");
+    std::FILE* file = std::fopen(UserDataFile(kHiScoreFile).c_str(), "r");
     const int error = errno;
     if (file != nullptr) {
         std::fclose(file);
@@ -198,7 +199,7 @@ bool ReadVersion(std::FILE* file) {
 void LoadHighScores() {
     s_unreadTable = 0;
     errno = 0;
-    std::FILE* file = std::fopen(kHiScoreFile, "r");
+    std::FILE* file = std::fopen(UserDataFile(kHiScoreFile).c_str(), "r");
     if (file == nullptr) {
         const int error = errno;
         if (error == ENOENT) {
@@ -314,7 +315,9 @@ void SaveHighScores() {
     // The new table replaces the old file only once it is completely on disk,
     // so a crash, a power loss or a full disk loses nothing; a file the player
     // could not write is left as it is and reported.
-    if (const int error = ReplaceFileAtomically(kHiScoreFile, text.data(), text.size());
+    PrepareUserDataDir();
+    if (const int error =
+            ReplaceFileAtomically(UserDataFile(kHiScoreFile).c_str(), text.data(), text.size());
         error != 0) {
         ReportSaveFailure(error);
     }

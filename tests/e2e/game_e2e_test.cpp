@@ -111,7 +111,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = s_root / info->name();
         fs::create_directories(dir_);
-        // The game's own directory: the data files, and whatever it writes.
+        // The game's data directory (--data-dir): links to the data files.
+        // The player's directories are beside it.
         for (const auto& entry : fs::directory_iterator(s_data)) {
             if (entry.path().filename() != "hiscores.txt") {
                 fs::create_symlink(entry.path(), dir_ / entry.path().filename());
@@ -135,6 +136,7 @@ protected:
 
     std::vector<std::string> Env() const {
         return MakeEnvironment({{"DISPLAY", s_display->display()},
+                                {"XDG_DATA_HOME", (dir_ / "xdg-data").string()},
                                 {"SDL_VIDEODRIVER", "x11"},
                                 {"SDL_AUDIODRIVER", "dummy"},
                                 // The settings file of the test's own, never the player's.
@@ -164,13 +166,16 @@ protected:
         return RunCommand(argv, Env(), dir_, timeoutMs);
     }
 
+    fs::path HighScoreFile() const { return dir_ / "xdg-data" / "tumbaroo" / "hiscores.txt"; }
+
     void WriteHighScores(const std::string& text) {
-        std::ofstream out(dir_ / "hiscores.txt", std::ios::binary);
+        fs::create_directories(HighScoreFile().parent_path());
+        std::ofstream out(HighScoreFile(), std::ios::binary);
         out << text;
     }
 
     std::string ReadHighScores() {
-        std::ifstream in(dir_ / "hiscores.txt", std::ios::binary);
+        std::ifstream in(HighScoreFile(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
@@ -179,7 +184,8 @@ protected:
     // Starts the game in the test's directory and waits for its window.
     void StartGame() {
         window_.clear();
-        ASSERT_TRUE(game_.Start({s_binary}, GameEnv(), dir_, dir_ / "game.log"));
+        ASSERT_TRUE(game_.Start({s_binary, "--data-dir", dir_.string()}, GameEnv(), dir_,
+                                dir_ / "game.log"));
         const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
         while (Clock::now() < deadline && game_.Running()) {
             const CommandResult r = Xdo({"search", "--name", "^Tumbaroo v1\\.0$"});

@@ -103,6 +103,14 @@ void AddSoundJobs(std::vector<Job>& jobs);
 // The looping music.
 void AddMusicJobs(std::vector<Job>& jobs);
 
+// The game's icon, Pip's face on a round badge, drawn into the 64 x 64 square
+// at the origin of the current transformation (scale it for other sizes).
+void DrawIconBadge(cairo_t* cr);
+// The desktop icons: <dir>/<size>x<size>/tumbaroo.png for every size of
+// kDesktopIconSizes, the same badge as the window icon.
+constexpr int kDesktopIconSizes[] = {48, 64, 128, 256};
+bool WriteDesktopIcons(const std::filesystem::path& dir);
+
 // The main menu without its five items, used by the tests to find the items' ink.
 Image DrawMenuBackground();
 

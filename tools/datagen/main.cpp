@@ -3,6 +3,7 @@
 //   tumbaroo_datagen <outdir>                 writes all files into <outdir>
 //   tumbaroo_datagen <outdir> <name>...       writes only the jobs whose name contains a <name>
 //   tumbaroo_datagen --menu-background <file> writes the main menu without its items (a .tga)
+//   tumbaroo_datagen --icons <dir>            writes the desktop icons, <dir>/<N>x<N>/tumbaroo.png
 //
 // The output is the same, byte for byte, on every run.
 #include <atomic>
@@ -18,9 +19,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--menu-background") {
         return datagen::WriteTga(argv[2], datagen::DrawMenuBackground()) ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        return datagen::WriteDesktopIcons(argv[2]) ? 0 : 1;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <outdir> [name...] | --menu-background <file.tga>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr, "usage: %s <outdir> [name...] | --menu-background <file.tga> | --icons <dir>\n",
+            argv[0]);
         return 2;
     }
     const std::filesystem::path dir = argv[1];

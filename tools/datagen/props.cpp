@@ -625,35 +625,11 @@ Image Hand() {
     return canvas.ToImage();
 }
 
-// --- The window icon: Pip's face on a round badge ----------------------------------------
+// --- The window icon: Pip's face on a round badge (icons.cpp) --------------------------
 
 Image Icon() {
     Canvas canvas(64, 64);
-    cairo_t* cr = canvas.cr();
-    cairo_new_path(cr);
-    cairo_arc(cr, 32, 32, 30, 0, 2 * kPi);
-    cairo_pattern_t* g = cairo_pattern_create_radial(26, 24, 2, 32, 32, 30);
-    SetRgb(g, 0, 0x6aa8ff);
-    SetRgb(g, 1, 0x1a3a9a);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColour(cr, kYellow);
-    cairo_set_line_width(cr, 3.5);
-    cairo_stroke_preserve(cr);
-    SetColour(cr, kOutline);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_arc(cr, 32, 32, 28, 0, 2 * kPi);
-    cairo_clip(cr);
-    ClownPose p = StandingPose();
-    p.scale = 2.3;
-    p.mouth = Mouth::Grin;
-    p.oy = 42;  // the head in the middle of the badge
-    DrawClown(cr, 32, 32, p);
-    cairo_restore(cr);
+    DrawIconBadge(canvas.cr());
     return canvas.ToImage();
 }
 

@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/Paths.h"
+
 #ifndef TUMBAROO_VERSION
 #define TUMBAROO_VERSION "unknown"
 #endif
@@ -32,14 +34,18 @@ std::string FilesText() {
             (settings.empty() ? std::string("(none: no home directory)") : settings) + "\n";
     text += "  data files   " + (data.empty() ? std::string("the working directory") : data) +
             ", or the --data-dir directory\n";
-    text += "  high scores  hiscores.txt in the data directory\n";
+    const UserDir scores = ResolveUserDir(UserDirKind::Data);
+    text += "  high scores  " +
+            (scores.path.empty() ? std::string("(none: no home directory)")
+                                 : scores.path + "/hiscores.txt") +
+            "\n";
     return text;
 }
 
 }  // namespace
 
 std::string DefaultDataDir() {
-    return "";
+    return ResolveDataDir("", ExecutableDir(), GameDataDirLayout()).path;
 }
 
 std::string VersionText() {

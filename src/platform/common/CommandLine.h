@@ -35,8 +35,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
 // window's size, and starts the game in a window unless --fullscreen is given.
 void ApplyCommandLine(const CommandLine& options, Settings* settings);
 
-// Where the pictures and sounds are when --data-dir is not given: empty means
-// the working directory the game was started in.
+// Where the pictures and sounds are when --data-dir is not given: the build's
+// data directory or the installed one (see platform/Paths.h); empty when
+// neither exists.
 std::string DefaultDataDir();
 
 // The version line of --version.

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <ini.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/Paths.h"
 
 namespace {
 
@@ -123,21 +124,6 @@ int OnValue(void* user, const char* section, const char* key, const char* value)
     return 1;  // a value never stops the reading; only lines that are not INI count
 }
 
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return home;
-    }
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return found->pw_dir;
-    }
-    return "";
-}
-
 }  // namespace
 
 const char* ScalingModeName(ScalingMode mode) {
@@ -212,18 +198,8 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
 }
 
 std::string SettingsFilePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const std::string home = HomeDirectory();
-        if (home.empty()) {
-            return "";
-        }
-        base = home + "/.config";
-    }
-    return base + "/tumbaroo/settings.ini";
+    const UserDir dir = ResolveUserDir(UserDirKind::Config);
+    return dir.path.empty() ? std::string() : dir.path + "/settings.ini";
 }
 
 Settings ReadSettingsFile(const std::string& path, std::string* warning) {

@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
+
+#include "platform/Paths.h"
 
 extern char** environ;
 
@@ -19,21 +20,20 @@ namespace {
 
 constexpr int kProbeTimeoutMs = 4000;
 
+// The probe sits beside the game in its build tree, and in the helper
+// directory of an installed game.
 std::string ProbeProgramPath() {
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) {
+    const std::string dir = ExecutableDir();
+    if (dir.empty()) {
         return {};
     }
-    exe[n] = '\0';
-    std::string path(exe);
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {};
+    for (const std::string& path :
+         {dir + "/tumbaroo_glprobe", dir + "/" TUMBAROO_INSTALLED_HELPER_DIR "/tumbaroo_glprobe"}) {
+        if (access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
     }
-    path.resize(slash + 1);
-    path += "tumbaroo_glprobe";
-    return access(path.c_str(), X_OK) == 0 ? path : std::string();
+    return {};
 }
 
 // Runs the probe program and returns its first output line; false when it

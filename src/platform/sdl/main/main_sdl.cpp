@@ -1,14 +1,11 @@
-// The program's entry point: reads the command line and the settings,
-// installs the SDL2 implementation of our platform, runs the game's shell and
-// returns its exit code.
-#include <unistd.h>
-
-#include <cerrno>
+// The program's entry point: reads the command line, finds the game's
+// directories, reads the settings, installs the SDL2 implementation of our
+// platform, runs the game's shell and returns its exit code.
 #include <cstdio>
-#include <cstring>
 
 #include "../../common/CommandLine.h"
 #include "../SdlPlatform.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "shell/TumbarooMain.h"
 
@@ -20,11 +17,9 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
-    // The game reads its pictures and sounds from its working directory.
-    const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "tumbaroo: --data-dir %s: %s\n", dataDir.c_str(),
-                     std::strerror(errno));
+    // The game reads its pictures and sounds from its working directory: the
+    // data directory becomes it; the high scores go to the player's own.
+    if (!EnterGameDirectories(options.dataDir, GameDataDirLayout())) {
         return 2;
     }
     LoadRunSettings(SettingsFilePath());
