@@ -7,7 +7,7 @@ TEST_DIR := build/asan
 # make install: PREFIX is where the game goes, DESTDIR a staging root in front of it.
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-run release run test bench install package format contact-sheet clean
+.PHONY: all deps deps-run release run test bench install uninstall package format contact-sheet clean
 
 all: release
 
@@ -24,8 +24,26 @@ release: deps-run
 	  -DTUMBAROO_BENCH=OFF
 	cmake --build $(RELEASE_DIR) -j$(JOBS)
 
+# The game finds its data in the build tree, wherever it is started from.
 run: release
-	cd $(RELEASE_DIR)/data && ../tumbaroo
+	$(RELEASE_DIR)/tumbaroo
+
+# The game, its helper, data, desktop entry, icons, metainfo and man page under
+# $(PREFIX) (below $(DESTDIR) when given); nothing of the tests.
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+# Removes what `make install` put in place (the list CMake kept of it; give
+# the same DESTDIR as to make install).
+uninstall:
+	@test -f $(RELEASE_DIR)/install_manifest.txt || { echo "nothing was installed from $(RELEASE_DIR)"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do echo "rm $(DESTDIR)$$f"; rm -f -- "$(DESTDIR)$$f"; done < $(RELEASE_DIR)/install_manifest.txt
+	@sed 's|/[^/]*$$||' $(RELEASE_DIR)/install_manifest.txt | sort -u | grep '/tumbaroo$$' | \
+	  while read -r d || [ -n "$$d" ]; do rmdir --ignore-fail-on-non-empty "$(DESTDIR)$$d" 2>/dev/null || true; done
+
+# The Debian package, in $(RELEASE_DIR) (installs to /usr).
+package: deps release
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTUMBAROO_SANITIZE=ON -DTUMBAROO_BENCH=OFF

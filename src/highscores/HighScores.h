@@ -4,8 +4,9 @@
 // Best first: indices 0-19 are places 1-20, index 20 is a spare slot that
 // receives what falls off the end. Only the first ten entries persist; 11-20
 // are filler ("  (Default)") recomputed from the tenth whenever the table is
-// loaded. The file is plain text in the working directory, its names and
-// scores disguised so that it is not read or edited by eye.
+// loaded. The file is plain text in the player's data directory
+// (UserDataFile), its names and scores disguised so that it is not read or
+// edited by eye.
 #include <cstdint>
 
 constexpr int kHiScoreSlots = 21;  // 20 places and the spare slot

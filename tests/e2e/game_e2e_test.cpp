@@ -182,10 +182,12 @@ protected:
     }
 
     // Starts the game in the test's directory and waits for its window.
-    void StartGame() {
+    void StartGame() { StartProgram({s_binary, "--data-dir", dir_.string()}, dir_); }
+
+    // Starts `argv` in `workDir` and waits for the game's window.
+    void StartProgram(const std::vector<std::string>& argv, const fs::path& workDir) {
         window_.clear();
-        ASSERT_TRUE(game_.Start({s_binary, "--data-dir", dir_.string()}, GameEnv(), dir_,
-                                dir_ / "game.log"));
+        ASSERT_TRUE(game_.Start(argv, GameEnv(), workDir, dir_ / "game.log"));
         const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
         while (Clock::now() < deadline && game_.Running()) {
             const CommandResult r = Xdo({"search", "--name", "^Tumbaroo v1\\.0$"});
@@ -621,6 +623,59 @@ TEST_F(GameWindowTest, WholeGameNameEntryAndTheListOnTheNextStart) {
         << "the next start does not show the entered name in the list";
     Key("Return");
     Key("q");
+    ExpectExitCode(0);
+}
+
+TEST_F(GameWindowTest, InstalledGameFromAnotherDirectoryKeepsItsTableForThePlayer) {
+    // `make install DESTDIR=<stage>` of this build.
+    const fs::path stage = dir_ / "stage";
+    const fs::path build = fs::path(s_binary).parent_path();
+    const CommandResult install =
+        RunCommand({"cmake", "--install", build.string(), "--prefix", "/usr/local"},
+                   MakeEnvironment({{"DESTDIR", stage.string()}}), dir_, 120000);
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    const fs::path prefix = stage / "usr" / "local";
+    const fs::path game = prefix / "games" / "tumbaroo";
+    ASSERT_TRUE(fs::exists(game));
+
+    // The installed tree holds the game and its helper, and no other program.
+    std::vector<std::string> programs;
+    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
+        if (entry.is_regular_file() &&
+            (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) {
+            programs.push_back(fs::relative(entry.path(), prefix).string());
+        }
+    }
+    std::sort(programs.begin(), programs.end());
+    EXPECT_EQ(programs,
+              (std::vector<std::string>{"games/tumbaroo", "libexec/tumbaroo/tumbaroo_glprobe"}));
+
+    // Started from an unrelated directory, with no --data-dir: the game finds
+    // its data beside itself, and the first run greets with the help box.
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    StartProgram({game.string()}, elsewhere);
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForStill(10000)) << "no help box over the first game";
+    Key("Return");
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+    ASSERT_TRUE(WaitForMotion(5000));
+
+    ASSERT_TRUE(LoseEveryLife()) << "the game did not end within four minutes";
+    Xdo({"type", "--delay", "80", "Installed"});
+    SleepMs(300);
+    Key("Return");
+    ASSERT_TRUE(WaitForStill(5000)) << "no list after the name dialog";
+    Key("Return");
+    ASSERT_TRUE(WaitForMotion(5000)) << "the game over did not go on after the list";
+
+    // The table is in $XDG_DATA_HOME/tumbaroo, and nowhere else.
+    EXPECT_EQ(ReadHighScores().rfind("Version 6\n", 0), 0u) << "no table in " << HighScoreFile();
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::exists(prefix / "share" / "tumbaroo" / "hiscores.txt"));
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000));
+    Key("Escape");
     ExpectExitCode(0);
 }
 
