@@ -26,7 +26,7 @@ TEST_PACKAGES=(
   clang-format
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream lintian
-  dpkg-dev file fakeroot
+  dpkg-dev file fakeroot groff-base
 )
 
 group="${1:-test}"
