@@ -307,6 +307,7 @@ void SaveHighScores() {
         text += line;
     }
 
+    PrepareUserDataDir();
     // A table file that could not be read keeps what it holds.
     if (const int error = UnreadTableInTheWay(); error != 0) {
         ReportSaveFailure(error);
@@ -315,7 +316,6 @@ void SaveHighScores() {
     // The new table replaces the old file only once it is completely on disk,
     // so a crash, a power loss or a full disk loses nothing; a file the player
     // could not write is left as it is and reported.
-    PrepareUserDataDir();
     if (const int error =
             ReplaceFileAtomically(UserDataFile(kHiScoreFile).c_str(), text.data(), text.size());
         error != 0) {

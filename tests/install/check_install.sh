@@ -48,9 +48,9 @@ installed=$(cd "$root/share/tumbaroo" && ls -A | sort)
 programs=$(find "$stage" -type f -perm -u+x | sed "s|^$root/||" | sort)
 [ "$programs" = "$(printf 'games/tumbaroo\nlibexec/tumbaroo/tumbaroo_glprobe')" ] ||
   problem "installed programs are not just the game and its helper: $programs"
-if find "$stage" \( -name '*_tests' -o -name 'bench_*' -o -name '*datagen*' -o -name '*.a' \) | grep -q .; then
-  problem "a test, benchmark or generator file is installed: $(find "$stage" -name '*_tests' -o -name 'bench_*' -o -name '*datagen*')"
-fi
+stray=$(find "$stage" \( -name '*_tests' -o -name 'bench_*' -o -name '*datagen*' -o -name '*.a' \))
+[ -z "$stray" ] || problem "a test, benchmark or generator file is installed: $stray"
+
 
 # The icons: the hicolor sizes, each picture as large as its directory says.
 for size in 48 64 128 256; do
@@ -79,9 +79,9 @@ page=$(zcat "$root/share/man/man6/tumbaroo.6.gz")
 warnings=$(printf '%s\n' "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
 [ -z "$warnings" ] || problem "the man page has warnings: $warnings"
 for section in NAME SYNOPSIS CONTROLS FILES ENVIRONMENT; do
-  printf '%s\n' "$page" | grep -q "^\.SH $section" || problem "the man page has no $section section"
+  grep -q "^\.SH $section" <<<"$page" || problem "the man page has no $section section"
 done
-printf '%s\n' "$page" | grep -q 'XDG_DATA_HOME/tumbaroo/hiscores.txt' ||
+grep -q "XDG_DATA_HOME/tumbaroo/hiscores.txt" <<<"$page" ||
   problem "the man page does not say where the high scores are"
 
 # The same files in the source tree as the ones installed.
