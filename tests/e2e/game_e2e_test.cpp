@@ -512,7 +512,8 @@ TEST_F(GameWindowTest, TheXServerGoingAwayEndsTheGameWithAMessage) {
     ASSERT_TRUE(own.Start(dir_, &error)) << error;
     envOverrides_["DISPLAY"] = own.display();
     WriteHighScores(ZeroTableFile());
-    ASSERT_TRUE(game_.Start({s_binary}, GameEnv(), dir_, dir_ / "game.log"));
+    ASSERT_TRUE(
+        game_.Start({s_binary, "--data-dir", dir_.string()}, GameEnv(), dir_, dir_ / "game.log"));
     // Its window on the display of this test only.
     bool shown = false;
     const auto deadline = Clock::now() + milliseconds(kWindowWaitMs);
