@@ -89,7 +89,20 @@ SoundBuffer* LoadWaveFile(const char* fileName) {
         REPORT_ERROR(0, "Reading Header");
     }
     const WaveFormat format = WaveFormatFromHeader(header);
-    const SoundBufferDesc desc = WaveBufferDesc(header, &format);
+    SoundBufferDesc desc = WaveBufferDesc(header, &format);
+    // The buffer holds no more than the file does: a header that claims more
+    // data than follows it (a cut or corrupt file) gets a buffer of the bytes
+    // that are there, never one sized by the claim alone.
+    long fileBytes = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        fileBytes = std::ftell(file);
+    }
+    const uint64_t present = fileBytes > static_cast<long>(kWaveHeaderBytes)
+                                 ? uint64_t(fileBytes) - kWaveHeaderBytes
+                                 : 0;
+    if (desc.bufferBytes > present) {
+        desc.bufferBytes = static_cast<uint32_t>(present);
+    }
 
     // The buffer creation refuses a size of 0 or one no buffer can hold;
     // nothing here is sized by the header's numbers.
@@ -114,7 +127,7 @@ SoundBuffer* LoadWaveFile(const char* fileName) {
     void* region2 = nullptr;
     uint32_t bytes1 = 0;
     uint32_t bytes2 = 0;
-    hr = buffer->Lock(0, header.dataSize, &region1, &bytes1, &region2, &bytes2, 0);
+    hr = buffer->Lock(0, desc.bufferBytes, &region1, &bytes1, &region2, &bytes2, 0);
     if (Failed(hr)) {
         // A buffer that cannot be filled would only play noise.
         buffer->Release();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "audio/WaveFile.h"
 #include "audio_fixture.h"
+#include "fuzz/bomb_fixtures.h"
 #include "support/as_player.h"
 #include "support/shown_reports.h"
 
@@ -108,10 +110,11 @@ TEST_F(WaveFileTest, SizesThatDoNotMatchTheFile) {
     };
     const Case cases[] = {
         {"data size 0", 0, SIZE_MAX, {"CreateSoundBuffer()"}, false},
-        {"data size no buffer can hold", 0xFFFFFFF0, SIZE_MAX, {"CreateSoundBuffer()"}, false},
+        {"data size no buffer can hold", 0xFFFFFFF0, SIZE_MAX, {}, true},
         {"file shorter than its header", -1, 20, {"Reading Header", "CreateSoundBuffer()"}, false},
         {"empty file", -1, 0, {"Reading Header", "CreateSoundBuffer()"}, false},
         {"data size larger than the file", 1000, SIZE_MAX, {}, true},
+        {"data size larger than the file, no data in it", 1000, 44, {"CreateSoundBuffer()"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,14 +126,31 @@ TEST_F(WaveFileTest, SizesThatDoNotMatchTheFile) {
         EXPECT_EQ(ShownLabels(*win_), c.labels);
         ASSERT_EQ(buffer != nullptr, c.loaded);
         if (buffer != nullptr) {
-            // The buffer has the header's size; the bytes present are copied.
+            // The buffer holds the bytes present, whatever the header claims.
             const SoundBufferRecord* rec = sound_->Find(buffer);
-            EXPECT_EQ(rec->desc.bufferBytes, 1000u);
-            ASSERT_GE(rec->data.size(), spec.samples.size());
-            EXPECT_TRUE(std::equal(spec.samples.begin(), spec.samples.end(), rec->data.begin()));
+            EXPECT_EQ(rec->desc.bufferBytes, spec.samples.size());
+            EXPECT_EQ(rec->data, spec.samples);
             buffer->Release();
         }
     }
+}
+
+TEST_F(WaveFileTest, ATinyFileClaimingGigabytesAsksForNoBigBuffer) {
+    // 44 bytes whose header claims 0x0FFFFFFF bytes of samples.
+    const bombs::Bytes bomb = bombs::HugeWave();
+    const std::filesystem::path path = dir_ / "bomb.wav";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bomb.data()), std::streamsize(bomb.size()));
+    EXPECT_EQ(LoadWaveFile(path.string().c_str()), nullptr);
+    // Every buffer the sound platform was asked for, and its size.
+    uint64_t asked = 0;
+    for (const SoundCall& call : sound_->calls) {
+        if (call.op == SoundOp::CreateSoundBuffer) {
+            asked += call.bytes;
+        }
+    }
+    EXPECT_LT(asked, uint64_t{10} << 20);
+    EXPECT_EQ(ShownLabels(*win_), std::vector<std::string>{"CreateSoundBuffer()"});
 }
 
 TEST_F(WaveFileTest, TwoLockRegionsAreFilledInFileOrder) {

@@ -2,9 +2,18 @@
 // test writes, the colour key, and files that are missing, cut short or junk.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
+#include "../../src/platform/sdl/GfxSdl.h"
+#include "fuzz/bomb_fixtures.h"
 #include "gfx_fixtures.h"
+
+// The sanitizer build calls these for every allocation (absent elsewhere).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*))
+    __attribute__((weak));
 
 namespace {
 using namespace gfxtest;
@@ -60,6 +69,21 @@ std::vector<DecoderCase> Cases() {
         {"dxt3", [=] { return Dxt(w, h, Make(w, h, blocks(3)), 3); }, blocks(3)},
         {"dxt5", [=] { return Dxt(w, h, Make(w, h, blocks(5)), 5); }, blocks(5)},
     };
+}
+
+// Every byte the program asks of the allocator while `watching` is set.
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_asked{0};
+void OnMalloc(const volatile void*, size_t size) {
+    if (g_watching.load(std::memory_order_relaxed)) {
+        g_asked.fetch_add(size, std::memory_order_relaxed);
+    }
+}
+void OnFree(const volatile void*) {}
+bool WatchAllocations() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
 }
 
 class PictureTest : public ::testing::Test {
@@ -133,6 +157,49 @@ TEST_F(PictureTest, AbsurdSizesAndUnsupportedLayoutsAreRefused) {
     Bytes bc7 = DdsHeader(4, 4, 0x4, 0x30315844 /* "DX10" */, 0, 0, 0, 0, 0, 16);
     bc7.resize(bc7.size() + 64);
     EXPECT_EQ(gfx.Load(dir.Write("dx10.dds", bc7)), nullptr);
+}
+
+TEST_F(PictureTest, TinyCompressedFilesClaimingHugePicturesAreRefusedWithinTenMegabytes) {
+    if (!WatchAllocations()) {
+        GTEST_SKIP() << "the allocation hooks come with the sanitizer build";
+    }
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"1080-byte RLE8 of 16384 x 16384", bombs::HugeRle8()},
+        {"125-byte RLE4 of 16384 x 16384", bombs::HugeRle4()},
+        {"RLE8 of 4096 x 4096 in 2 kB",
+         bombs::RleBmp(4096, 4096, 8, Bytes(2048, 0x10))},  // runs of 16: 16 k pixels at most
+        {"RLE4 of 4096 x 4000 in 1 kB", bombs::RleBmp(4096, 4000, 4, Bytes(1024, 0xFF))},
+        {"a picture wider than any the game has", bombs::RleBmp(4097, 1, 8, Bytes(64, 0x20))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("bomb.bmp", c.file);
+        g_asked = 0;
+        g_watching = true;
+        DecodedPicture decoded;
+        const Status status = LoadPictureFile(path.c_str(), &decoded);
+        ImageInfo info;
+        GetImageInfoFromFile(path.c_str(), &info);
+        g_watching = false;
+        EXPECT_EQ(status, ERR_INVALIDDATA);
+        EXPECT_LT(g_asked.load(), size_t{10} << 20) << "bytes asked of the allocator";
+    }
+    // A real RLE picture still loads: runs of one colour, row by row.
+    Bytes rows;
+    for (int y = 0; y < 64; ++y) {
+        rows.insert(rows.end(), {64, 3, 0, 0});  // 64 pixels of colour 3, end of line
+    }
+    rows.insert(rows.end(), {0, 1});
+    DecodedPicture decoded;
+    ASSERT_EQ(
+        LoadPictureFile(dir.Write("rle8.bmp", bombs::RleBmp(64, 64, 8, rows)).c_str(), &decoded),
+        S_OK_STATUS);
+    EXPECT_EQ(decoded.width, 64u);
+    EXPECT_EQ(decoded.texels[0], 0xFF000030u);  // palette entry 3: blue 48
 }
 
 TEST_F(PictureTest, MissingFileAndBackslashPaths) {

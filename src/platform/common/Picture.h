@@ -14,8 +14,11 @@
 namespace picture {
 
 // The largest width or height a picture may declare; larger ones are refused
-// as corrupt before anything is allocated.
-constexpr uint32_t kMaxDimension = 16384;
+// as corrupt before anything is allocated (the game's own are 1024 at most).
+constexpr uint32_t kMaxDimension = 4096;
+// A run-length compressed BMP's runs give at most 255 pixels for every two
+// bytes; a header claiming more pixels than its bytes can hold is refused.
+constexpr uint64_t kMaxRlePixelsPerByte = 128;
 
 enum class FileKind { Unknown, Dds, Tga, Bmp };
 

@@ -169,7 +169,12 @@ Status BmpComplete(const uint8_t* data, size_t size) {
         }
     }
     if (compression == 1 || compression == 2) {
-        return dataOffset < size ? S_OK_STATUS : ERR_INVALIDDATA;  // RLE: read with checks
+        // The runs are read with checks; what they can cover is bounded here.
+        if (dataOffset >= size ||
+            uint64_t{info.width} * info.height > (size - dataOffset) * kMaxRlePixelsPerByte) {
+            return ERR_INVALIDDATA;
+        }
+        return S_OK_STATUS;
     }
     if (compression != 0 && compression != 3 && compression != 6) {
         return ERR_INVALIDDATA;
