@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "../src/platform/sdl/GfxSdl.h"
-#include "../src/platform/sdl/SdlPlatform.h"
-#include "../src/platform/sdl/SdlShared.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
+#include "sdl/GfxSdl.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/SdlShared.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "../src/platform/sdl/GfxOffscreen.h"
-#include "../src/platform/sdl/SdlPlatform.h"
 #include "double/WindowDouble.h"
 #include "render/Scene.h"
+#include "sdl/GfxOffscreen.h"
+#include "sdl/SdlPlatform.h"
 #include "shell/TumbarooMain.h"
 
 namespace fs = std::filesystem;

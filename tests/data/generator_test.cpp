@@ -20,16 +20,11 @@ using datatest::DataDir;
 using datatest::Picture;
 namespace fs = std::filesystem;
 
-// The generator binary, given to the tests by the build.
+// The generator binary, given to every test program by the build (or the
+// environment).
 std::string Generator() {
     const char* g = std::getenv("TUMBAROO_DATAGEN");
-    if (g != nullptr && *g != '\0')
-        return g;
-#ifdef TUMBAROO_DATAGEN_PATH
-    return TUMBAROO_DATAGEN_PATH;
-#else
-    return "";
-#endif
+    return g != nullptr ? g : "";
 }
 
 int RunProgram(const std::vector<std::string>& args) {
@@ -58,7 +53,7 @@ std::set<std::string> Names(const fs::path& dir) {
 
 TEST(Generator, WritesTheSameBytesOnEveryRun) {
     if (Generator().empty())
-        GTEST_SKIP() << "TUMBAROO_DATAGEN is not set";
+        FAIL() << "TUMBAROO_DATAGEN is not set";
     TempDir first("datagen"), second("datagen");
     ASSERT_FALSE(first.path().empty());
     ASSERT_EQ(RunProgram({Generator(), first.path().string()}), 0);
@@ -76,7 +71,7 @@ TEST(Generator, WritesTheSameBytesOnEveryRun) {
 
 TEST(Generator, RefusesAnUnwritableDirectory) {
     if (Generator().empty())
-        GTEST_SKIP() << "TUMBAROO_DATAGEN is not set";
+        FAIL() << "TUMBAROO_DATAGEN is not set";
     TempDir dir("datagen");
     const fs::path file = dir.path() / "not-a-directory";
     { std::ofstream(file) << "x"; }
@@ -107,7 +102,7 @@ const Area kAreas[] = {
 
 TEST(MainMenu, ItemsAreDrawnInsideTheirClickAreas) {
     if (Generator().empty())
-        GTEST_SKIP() << "TUMBAROO_DATAGEN is not set";
+        FAIL() << "TUMBAROO_DATAGEN is not set";
     TempDir dir("datagen");
     const fs::path backgroundFile = dir.path() / "menu-background.tga";
     ASSERT_EQ(RunProgram({Generator(), "--menu-background", backgroundFile.string()}), 0);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "../../src/platform/common/MusicFeeder.h"
+#include "common/MusicFeeder.h"
 #include "data/data_readers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/common/CommandLine.h"
+#include "common/CommandLine.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/sdl/GfxOffscreen.h"
 #include "platform/Graphics.h"
+#include "sdl/GfxOffscreen.h"
 #include "support/temp_dir.h"
 
 namespace gfxtest {

@@ -5,11 +5,11 @@
 
 #include <map>
 
-#include "../../src/platform/sdl/InputSdl.h"
-#include "../../src/platform/sdl/SdlPlatform.h"
-#include "../../src/platform/sdl/SdlShared.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "sdl/InputSdl.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/SdlShared.h"
 
 namespace {
 

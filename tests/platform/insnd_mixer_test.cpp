@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../../src/platform/common/Mixer.h"
+#include "common/Mixer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/sdl/SdlPlatform.h"
 #include "platform/Sound.h"
+#include "sdl/SdlPlatform.h"
 
 namespace {
 

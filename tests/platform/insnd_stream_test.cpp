@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../src/platform/common/Mixer.h"
-#include "../../src/platform/common/MusicFeeder.h"
+#include "common/Mixer.h"
+#include "common/MusicFeeder.h"
 
 namespace {
 

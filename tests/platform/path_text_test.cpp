@@ -1,7 +1,7 @@
 // Paths in the boxes the player reads show the platform's separator.
 #include <gtest/gtest.h>
 
-#include "../../src/platform/common/PathText.h"
+#include "common/PathText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/common/Utf8.h"
+#include "common/Utf8.h"
 
 namespace {
 

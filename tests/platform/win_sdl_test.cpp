@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/common/Utf8.h"
-#include "../../src/platform/sdl/DialogSdl.h"
-#include "../../src/platform/sdl/SdlPlatform.h"
-#include "../../src/platform/sdl/WindowSdl.h"
+#include "common/Utf8.h"
+#include "sdl/DialogSdl.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/WindowSdl.h"
 
 namespace {
 

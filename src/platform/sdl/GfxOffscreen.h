@@ -11,6 +11,7 @@
 //   ReadOffscreenFrame(&frame);               // frame.At(x, y) is ARGB
 //
 // No SDL types here: tests include this header as it is.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "GlProbe.h"
+#include "sdl/GlProbe.h"
 
 // The probe ends right after loading the system's OpenGL libraries, whose own
 // allocations are not ours to free; leak checking in a sanitizer build would
