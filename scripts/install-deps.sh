@@ -27,6 +27,7 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream lintian
   dpkg-dev file fakeroot groff-base
+  libxtst-dev libxdamage-dev
 )
 
 group="${1:-test}"

@@ -24,6 +24,7 @@
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
 #include "resources/Resources.h"
+#include "shell/FramePacing.h"
 
 namespace {
 constexpr const char* kSourceName = kMainModule;
@@ -83,9 +84,15 @@ void WaitUntil(uint32_t stamp, uint32_t duration) {
     }
 }
 
-// The main loop: at most one message per iteration, then one frame.
+// The main loop: the wait for the frame, at most one message, then the frame.
 int RunMainLoop() {
+    // Present waits for the display's refresh where the renderer can.
+    const bool presentWaits = g_framePacing == FRAME_PACING_DISPLAY && g_pd3dDevice != nullptr &&
+                              Succeeded(g_pd3dDevice->SetPresentInterval(1));
+    FramePacer pacer;
+    pacer.Begin(g_framePacing, presentWaits);
     for (;;) {
+        pacer.WaitForFrame();
         Msg msg;
         if (Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             const int got = Win().GetMessage(&msg, nullptr, 0, 0);

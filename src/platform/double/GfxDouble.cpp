@@ -179,6 +179,22 @@ public:
         });
     }
 
+    Status SetPresentInterval(uint32_t interval) override {
+        GfxCall call;
+        call.op = "SetPresentInterval";
+        call.value = interval;
+        return Run(owner_, call, [](GfxDouble* d, const GfxCall& c) -> Status {
+            if (d == nullptr || c.value > 1) {
+                return ERR_INVALIDCALL;
+            }
+            if (c.value == 1 && !d->offersVsync) {
+                return ERR_NOTAVAILABLE;
+            }
+            d->presentInterval = c.value;
+            return S_OK_STATUS;
+        });
+    }
+
     Status SetTransform(TransformKind kind, const Matrix4* matrix) override {
         GfxCall call;
         call.op = "SetTransform";

@@ -24,6 +24,7 @@
 //
 // Operation names (the `op` of calls and failures): CreateGfxSystem,
 // GetAdapterDisplayMode, CreateDevice, Clear, BeginScene, EndScene, Present,
+// SetPresentInterval,
 // SetTransform, SetRenderState, GetRenderState, SetTextureStageState,
 // SetTexture, SetVertexShader, SetStreamSource, DrawPrimitive,
 // CreateVertexBuffer, Lock, Unlock, GetLevelDesc, CreateTextureFromFile,
@@ -220,7 +221,9 @@ public:
 
     // ---- Settings ----
     DisplayMode displayMode{1024, 768, 60, FMT_X8R8G8B8};
-    bool requireScene = true;  // DrawPrimitive outside BeginScene/EndScene fails
+    bool requireScene = true;      // DrawPrimitive outside BeginScene/EndScene fails
+    bool offersVsync = false;      // SetPresentInterval(1) succeeds (a renderer with vertical sync)
+    uint32_t presentInterval = 0;  // what SetPresentInterval last set
 
     // ---- The device state (what the next draw would use) ----
     struct DeviceState {

@@ -880,6 +880,29 @@ void WindowDouble::Sleep(uint32_t ms) {
     now += ms;
 }
 
+uint64_t WindowDouble::TimeGetMicroseconds() {
+    return uint64_t{now} * 1000 + subMicros;
+}
+
+bool WindowDouble::WaitUntil(uint64_t deadline, bool wakeOnEvent) {
+    calls.push_back("WaitUntil");
+    Wait wait{TimeGetMicroseconds(), deadline, wakeOnEvent, false};
+    uint64_t until = std::max(deadline, wait.from);
+    if (wakeOnEvent && eventAtMicros < until) {
+        until = std::max(eventAtMicros, wait.from);
+        eventAtMicros = UINT64_MAX;
+        wait.woken = true;
+    }
+    now = static_cast<uint32_t>(until / 1000);
+    subMicros = static_cast<uint32_t>(until % 1000);
+    waits.push_back(wait);
+    return wait.woken;
+}
+
+uint32_t WindowDouble::GetRefreshRate(WindowHandle /*window*/) {
+    return refreshRate;
+}
+
 uint32_t WindowDouble::GetLastError() {
     return lastError;
 }

@@ -9,6 +9,7 @@
 //   win.Fail("RegOpenKey", SYSERR_FILE_NOT_FOUND);  // every later RegOpenKey fails
 //   win.PostMessage(g_hWnd, WM_ACTIVATE, WA_INACTIVE, 0);
 //   win.SetTime(1000); ... win.Sleep(100) advances the clock by 100 ms
+//   win.eventAtMicros = 1'004'000;   // input arrives then: a WaitUntil waking on events ends there
 //   ... run the code under test ...
 //   win.messageBoxes[0].title, win.dialogs[0].finalTexts[1000], win.traces, win.showCommands
 //
@@ -122,7 +123,10 @@ public:
     void ScriptDialog(DialogScript script);
     void Fail(const std::string& op, uint32_t code, int times = kFailAlways, int skip = 0);
     void ClearFailures();
-    void SetTime(uint32_t ms) { now = ms; }
+    void SetTime(uint32_t ms) {
+        now = ms;
+        subMicros = 0;
+    }
     void Advance(uint32_t ms) { now += ms; }
     // Registry contents under HKEY_LOCAL_MACHINE (sub-keys compare without case).
     void SetRegistryValue(const std::string& subKey, const std::string& name,
@@ -161,6 +165,18 @@ public:
     // Settings the calls answer with.
     uint32_t now = 0;              // the clock
     uint32_t timeStepPerRead = 0;  // TimeGetTime advances the clock by this after each read
+    // The microsecond clock is now * 1000 + subMicros; Sleep and WaitUntil move both.
+    uint32_t subMicros = 0;
+    uint32_t refreshRate = 60;  // GetRefreshRate's answer
+    // An event arrives when the microsecond clock reaches this (none: UINT64_MAX);
+    // a WaitUntil that may wake on events ends there and clears it.
+    uint64_t eventAtMicros = UINT64_MAX;
+    struct Wait {
+        uint64_t from = 0, deadline = 0;
+        bool wakeOnEvent = false;
+        bool woken = false;
+    };
+    std::vector<Wait> waits;       // every WaitUntil
     std::string currentDirectory;  // GetCurrentDirectory (default: the real one)
     uint32_t lastError = 0;        // GetLastError
     bool emulateActivation = true;
@@ -222,6 +238,9 @@ public:
     uint32_t TimeEndPeriod(uint32_t periodMs) override;
     uint32_t TimeGetTime() override;
     void Sleep(uint32_t ms) override;
+    uint64_t TimeGetMicroseconds() override;
+    bool WaitUntil(uint64_t deadline, bool wakeOnEvent) override;
+    uint32_t GetRefreshRate(WindowHandle window) override;
     uint32_t GetLastError() override;
     ModuleHandle GetModuleHandle(const char* moduleName) override;
     Status CoInitialize() override;

@@ -384,6 +384,25 @@ public:
         return S_OK_STATUS;
     }
 
+    Status SetPresentInterval(uint32_t interval) override {
+        if (interval > 1) {
+            return ERR_INVALIDCALL;
+        }
+        if (!Usable()) {
+            return ERR_NOTAVAILABLE;
+        }
+        SDL_RendererInfo info{};
+        const bool software = window_ == nullptr ||
+                              SDL_GetRendererInfo(target_->renderer, &info) != 0 ||
+                              (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (software) {
+            return interval == 0 ? S_OK_STATUS : ERR_NOTAVAILABLE;  // it never waits
+        }
+        return SDL_RenderSetVSync(target_->renderer, static_cast<int>(interval)) == 0
+                   ? S_OK_STATUS
+                   : ERR_NOTAVAILABLE;
+    }
+
     Status SetTransform(TransformKind kind, const Matrix4* matrix) override {
         if (matrix == nullptr) {
             return ERR_INVALIDCALL;

@@ -1,8 +1,10 @@
 // System services of the SDL window system: the registry value the game
-// reads, the millisecond clock and sleeping, the working directory, the last
-// system error, COM, the module handle, error texts and the trace channel.
+// reads, the clocks, sleeping and the frame wait, the working directory, the
+// last system error, COM, the module handle, error texts and the trace channel.
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +131,54 @@ uint32_t SdlWindowSystem::TimeGetTime() {
 
 void SdlWindowSystem::Sleep(uint32_t ms) {
     SDL_Delay(ms);
+}
+
+uint64_t SdlWindowSystem::TimeGetMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
+
+// SDL waits for events in whole milliseconds; the last part of the wait is a
+// sleep to the exact microsecond (the kernel wakes within tens of them).
+bool SdlWindowSystem::WaitUntil(uint64_t deadline, bool wakeOnEvent) {
+    constexpr uint64_t kEventWaitMarginUs = 1000;
+    for (;;) {
+        const uint64_t now = TimeGetMicroseconds();
+        if (now >= deadline) {
+            return false;
+        }
+        const uint64_t left = deadline - now;
+        if (wakeOnEvent && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+            if (left > kEventWaitMarginUs) {
+                const int ms = static_cast<int>((left - kEventWaitMarginUs) / 1000u);
+                if (SDL_WaitEventTimeout(nullptr, std::max(ms, 1)) == 1) {
+                    return true;
+                }
+                continue;
+            }
+            if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+                return true;
+            }
+        }
+        timespec until{};
+        until.tv_sec = static_cast<time_t>(deadline / 1000000u);
+        until.tv_nsec = static_cast<long>(deadline % 1000000u) * 1000;
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        return false;
+    }
+}
+
+uint32_t SdlWindowSystem::GetRefreshRate(WindowHandle window) {
+    WindowRecord* record = Find(window);
+    SDL_Window* w = record != nullptr ? record->context.window : nullptr;
+    const int display = w != nullptr ? SDL_GetWindowDisplayIndex(w) : 0;
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(mode.refresh_rate);
 }
 
 uint32_t SdlWindowSystem::GetLastError() {

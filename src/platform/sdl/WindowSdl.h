@@ -68,6 +68,9 @@ public:
     uint32_t TimeEndPeriod(uint32_t periodMs) override;
     uint32_t TimeGetTime() override;
     void Sleep(uint32_t ms) override;
+    uint64_t TimeGetMicroseconds() override;
+    bool WaitUntil(uint64_t deadline, bool wakeOnEvent) override;
+    uint32_t GetRefreshRate(WindowHandle window) override;
     uint32_t GetLastError() override;
     ModuleHandle GetModuleHandle(const char* moduleName) override;
     Status CoInitialize() override;

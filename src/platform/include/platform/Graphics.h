@@ -180,6 +180,10 @@ public:
     virtual Status EndScene() = 0;
     virtual Status Present(const Rect* source, const Rect* dest, WindowHandle overrideWindow,
                            const void* dirtyRegion) = 0;
+    // 1: Present waits for the display's next refresh (vertical sync); 0: it
+    // shows the frame at once (the default). ERR_NOTAVAILABLE when the
+    // renderer cannot wait for the display (software drawing, offscreen).
+    virtual Status SetPresentInterval(uint32_t interval) = 0;
     virtual Status SetTransform(TransformKind kind, const Matrix4* matrix) = 0;
     virtual Status SetRenderState(RenderStateKind state, uint32_t value) = 0;
     virtual Status GetRenderState(RenderStateKind state, uint32_t* value) = 0;

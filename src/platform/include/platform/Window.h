@@ -276,6 +276,18 @@ public:
     virtual uint32_t TimeEndPeriod(uint32_t periodMs) = 0;
     virtual uint32_t TimeGetTime() = 0;  // milliseconds, wraps at 2^32
     virtual void Sleep(uint32_t ms) = 0;
+
+    // Frame pacing. A monotonic microsecond clock of its own (not aligned with
+    // TimeGetTime's count, running at the same rate).
+    virtual uint64_t TimeGetMicroseconds() = 0;
+    // Sleeps until the microsecond clock reaches `deadline` (at once if it has).
+    // With `wakeOnEvent`, an event arriving for the program (a key, the mouse,
+    // a window change) ends the wait early; true when one did. Events are left
+    // waiting for the next PeekMessage.
+    virtual bool WaitUntil(uint64_t deadline, bool wakeOnEvent) = 0;
+    // The refresh rate of the display that shows the window, in Hz; 0 when the
+    // display does not say.
+    virtual uint32_t GetRefreshRate(WindowHandle window) = 0;
     virtual uint32_t GetLastError() = 0;
     virtual ModuleHandle GetModuleHandle(const char* moduleName) = 0;
     virtual Status CoInitialize() = 0;
