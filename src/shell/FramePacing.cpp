@@ -5,8 +5,6 @@
 #include "platform/Window.h"
 #include "shell/TumbarooMain.h"
 
-FramePacing g_framePacing = FRAME_PACING_DISPLAY;
-
 namespace {
 constexpr uint64_t kRateReadEveryUs = 1000000;  // the window may move to another display
 constexpr uint32_t kMinFrameMs = 5;             // the frame step's minimum, on its own clock
@@ -14,8 +12,8 @@ constexpr uint64_t kClockTickPollUs = 100;
 constexpr int kClockTickPolls = 20;  // at most 2 ms: the clock has ticked long before
 }  // namespace
 
-void FramePacer::Begin(FramePacing pacing, bool presentWaits) {
-    pacing_ = pacing;
+void FramePacer::Begin(FrameRate rate, bool presentWaits) {
+    rate_ = rate;
     presentWaits_ = presentWaits;
     started_ = false;
     ReadRefreshRate(Win().TimeGetMicroseconds());
@@ -39,7 +37,7 @@ void FramePacer::WaitForFrame() {
         dueUs_ = now + periodUs_;
         return;  // the first frame at once
     }
-    if (pacing_ == FRAME_PACING_DISPLAY && now - rateReadUs_ >= kRateReadEveryUs) {
+    if (rate_ == FrameRate::Display && now - rateReadUs_ >= kRateReadEveryUs) {
         ReadRefreshRate(now);
     }
 
@@ -51,7 +49,7 @@ void FramePacer::WaitForFrame() {
     }
 
     bool byEvent = false;
-    if (pacing_ == FRAME_PACING_DISPLAY) {
+    if (rate_ == FrameRate::Display) {
         if (presentWaits_) {
             // Present has waited for the refresh; half a period more guards
             // against a display that stops waiting (a hidden window).

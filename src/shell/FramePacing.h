@@ -5,27 +5,24 @@
 // 5 ms is skipped, a gap is clamped at 100 ms) and advances by the measured
 // time, so the game plays the same at any rate.
 //
-// FRAME_PACING_DISPLAY (the default): the frames follow the display's refresh
+// FrameRate::Display (the default): the frames follow the display's refresh
 // rate (60 Hz when the display does not say). Where the renderer can wait
 // for the display (vertical sync) Present does the waiting; otherwise the
 // loop sleeps to the next refresh, and input (a key, the mouse) that arrives
 // while it sleeps brings the frame forward, but never closer than 5 ms to the
 // previous one.
-// FRAME_PACING_MAX: the old pacing, a frame every 5 ms (about 200 a second),
-// the rest of each gap slept at once instead of in 1 ms steps.
+// FrameRate::Max (the setting [display] fps = max, the option --fps max): a
+// frame every 5 ms (about 200 a second), the rest of each gap slept at once
+// instead of in 1 ms steps.
 #include <cstdint>
 
-enum FramePacing { FRAME_PACING_DISPLAY, FRAME_PACING_MAX };
-
-// The pacing of the next run of the main loop (the settings and the command
-// line set it before the game starts).
-extern FramePacing g_framePacing;
+#include "platform/Settings.h"
 
 // The frame pacing of one run of the main loop.
 class FramePacer {
 public:
     // Starts pacing; `presentWaits` = Present waits for the display itself.
-    void Begin(FramePacing pacing, bool presentWaits);
+    void Begin(FrameRate rate, bool presentWaits);
     // Returns when the next frame is due. Call it before the frame's messages
     // and input are read.
     void WaitForFrame();
@@ -36,7 +33,7 @@ public:
 private:
     void ReadRefreshRate(uint64_t now);
 
-    FramePacing pacing_ = FRAME_PACING_DISPLAY;
+    FrameRate rate_ = FrameRate::Display;
     bool presentWaits_ = false;
     bool started_ = false;
     uint64_t periodUs_ = 0;

@@ -87,10 +87,11 @@ void WaitUntil(uint32_t stamp, uint32_t duration) {
 // The main loop: the wait for the frame, at most one message, then the frame.
 int RunMainLoop() {
     // Present waits for the display's refresh where the renderer can.
-    const bool presentWaits = g_framePacing == FRAME_PACING_DISPLAY && g_pd3dDevice != nullptr &&
+    const FrameRate rate = TheSettings().current.frameRate;
+    const bool presentWaits = rate == FrameRate::Display && g_pd3dDevice != nullptr &&
                               Succeeded(g_pd3dDevice->SetPresentInterval(1));
     FramePacer pacer;
-    pacer.Begin(g_framePacing, presentWaits);
+    pacer.Begin(rate, presentWaits);
     for (;;) {
         pacer.WaitForFrame();
         Msg msg;

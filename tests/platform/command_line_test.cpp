@@ -67,6 +67,23 @@ TEST(CommandLine, OptionsOverrideTheSettingsOfTheRun) {
     ASSERT_TRUE(Parse({"--data-dir", "/"}, &options).run);
     EXPECT_EQ(options.dataDir, "/");
 
+    // --fps: how often frames are drawn this run.
+    for (const auto& [args, rate] :
+         {std::pair{std::vector<std::string>{}, FrameRate::Display},
+          std::pair{std::vector<std::string>{"--fps", "max"}, FrameRate::Max},
+          std::pair{std::vector<std::string>{"--fps=display"}, FrameRate::Display}}) {
+        ASSERT_TRUE(Parse(args, &options).run);
+        Settings s = saved;
+        s.frameRate = FrameRate::Max;
+        if (args.empty()) {
+            ApplyCommandLine(options, &s);
+            EXPECT_EQ(s.frameRate, FrameRate::Max);  // the saved setting stays
+            continue;
+        }
+        ApplyCommandLine(options, &s);
+        EXPECT_EQ(s.frameRate, rate);
+    }
+
     // --mute: this run is silent; the music and effects settings stay as saved.
     for (const bool mute : {false, true}) {
         ASSERT_TRUE(
@@ -87,8 +104,9 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.error, "");
-    for (const char* part : {"--fullscreen", "--windowed", "--scale", "--scaling", "--mute",
-                             "--data-dir", "--version", "settings.ini", "hiscores.txt", "F11"}) {
+    for (const char* part :
+         {"--fullscreen", "--windowed", "--scale", "--scaling", "--fps", "--mute", "--data-dir",
+          "--version", "settings.ini", "hiscores.txt", "F11"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part << " in\n" << help.output;
     }
     EXPECT_EQ(Parse({"-h"}, &options).output, help.output);
@@ -116,6 +134,8 @@ TEST(CommandLine, BadOptionsNameTheOptionAndShowTheUsage) {
         {"scale too large", {"--scale", "17"}, "--scale"},
         {"scale missing its value", {"--scale"}, "--scale"},
         {"scaling unknown", {"--scaling", "blurry"}, "--scaling"},
+        {"fps unknown", {"--fps", "fast"}, "--fps"},
+        {"fps missing its value", {"--fps"}, "--fps"},
         {"both fullscreen and windowed", {"--fullscreen", "--windowed"}, "--windowed"},
         {"data dir missing", {"--data-dir", "/no/such/dir/here"}, "--data-dir"},
         {"flag with a value", {"--fullscreen=yes-please"}, "--fullscreen"},

@@ -53,6 +53,7 @@ Settings Changed() {
     s.windowHeight = 1001;
     s.fullscreen = true;
     s.scaling = ScalingMode::Sharp;
+    s.frameRate = FrameRate::Max;
     return s;
 }
 
@@ -60,7 +61,8 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
     const fs::path file = dir_ / "tumbaroo" / "settings.ini";  // the directory is made
     Write(dir_ / "seed.ini",
           "; a newer version's file\n[window]\nwidth=1917\nheight = 1001\nfullscreen=yes\n"
-          "scaling=sharp\nvsync = adaptive\n\n[future]\nshine = 40\nsparkle=70\n");
+          "scaling=sharp\nvsync = adaptive\n\n[future]\nshine = 40\nsparkle=70\n"
+          "[display]\nfps = max\n");
     std::string warning;
     Settings read = ReadSettingsFile((dir_ / "seed.ini").string(), &warning);
     EXPECT_EQ(warning, "");
@@ -125,6 +127,7 @@ TEST_F(SettingsFileTest, GarbageGivesDefaultsAndOneLineOfWarning) {
         {"negative height", "[window]\nheight=-480\n", Settings{}, "[window] height"},
         {"fullscreen not a truth", "[window]\nfullscreen=maybe\n", Settings{}, "fullscreen"},
         {"unknown scaling", "[window]\nscaling=blurry\n", Settings{}, "scaling"},
+        {"unknown frame rate", "[display]\nfps=fast\n", Settings{}, "[display] fps"},
         // The keys after it belong to no section of ours.
         {"unclosed section", "[window\nwidth=800\n", Settings{}, "line 1"},
     };

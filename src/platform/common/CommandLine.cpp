@@ -75,6 +75,13 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
                        "(whole multiples, square pixels)")
             ->type_name("smooth|sharp")
             ->check(CLI::IsMember({"smooth", "sharp"}).description(""));
+    std::string fps;
+    CLI::Option* fpsOption =
+        app.add_option("--fps", fps,
+                       "How often a frame is drawn: display (once per refresh of the "
+                       "display) or max (about 200 a second)")
+            ->type_name("display|max")
+            ->check(CLI::IsMember({"display", "max"}).description(""));
     app.add_flag("--mute", options->mute,
                  "Start without music and sound effects (M and N turn them on)");
     app.add_option("--data-dir", options->dataDir, "Where the pictures and sounds are")
@@ -117,6 +124,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
     if (scalingOption->count() > 0 && ParseScalingMode(scaling, &mode)) {
         options->scaling = mode;
     }
+    FrameRate rate = FrameRate::Display;
+    if (fpsOption->count() > 0 && ParseFrameRate(fps, &rate)) {
+        options->frameRate = rate;
+    }
     return outcome;
 }
 
@@ -131,6 +142,9 @@ void ApplyCommandLine(const CommandLine& options, Settings* settings) {
     }
     if (options.scaling) {
         settings->scaling = *options.scaling;
+    }
+    if (options.frameRate) {
+        settings->frameRate = *options.frameRate;
     }
     if (options.mute) {
         settings->muted = true;

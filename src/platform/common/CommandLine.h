@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<bool> fullscreen;      // --fullscreen, --windowed
     std::optional<int> scale;            // --scale N: the window at N x 640 x 480
     std::optional<ScalingMode> scaling;  // --scaling smooth|sharp
+    std::optional<FrameRate> frameRate;  // --fps display|max
     std::string dataDir;                 // --data-dir DIR; empty = DefaultDataDir()
     bool mute = false;                   // --mute: no music and no sound effects this run
 };

@@ -75,6 +75,9 @@ const KeyRow kKeys[] = {
     {"window", "scaling",
      [](std::string_view t, Settings& s) { return ParseScalingMode(t, &s.scaling); },
      [](const Settings& s) { return std::string(ScalingModeName(s.scaling)); }},
+    {"display", "fps",
+     [](std::string_view t, Settings& s) { return ParseFrameRate(t, &s.frameRate); },
+     [](const Settings& s) { return std::string(FrameRateName(s.frameRate)); }},
     {"sound", "music", [](std::string_view t, Settings& s) { return ReadBool(t, &s.music); },
      [](const Settings& s) { return std::string(BoolText(s.music)); }},
     {"sound", "effects", [](std::string_view t, Settings& s) { return ReadBool(t, &s.effects); },
@@ -137,6 +140,22 @@ bool ParseScalingMode(std::string_view text, ScalingMode* mode) {
     }
     if (text == "sharp") {
         *mode = ScalingMode::Sharp;
+        return true;
+    }
+    return false;
+}
+
+const char* FrameRateName(FrameRate rate) {
+    return rate == FrameRate::Max ? "max" : "display";
+}
+
+bool ParseFrameRate(std::string_view text, FrameRate* rate) {
+    if (text == "display") {
+        *rate = FrameRate::Display;
+        return true;
+    }
+    if (text == "max") {
+        *rate = FrameRate::Max;
         return true;
     }
     return false;

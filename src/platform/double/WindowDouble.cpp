@@ -896,6 +896,9 @@ bool WindowDouble::WaitUntil(uint64_t deadline, bool wakeOnEvent) {
     now = static_cast<uint32_t>(until / 1000);
     subMicros = static_cast<uint32_t>(until % 1000);
     waits.push_back(wait);
+    if (onWait) {
+        onWait(wait);
+    }
     return wait.woken;
 }
 

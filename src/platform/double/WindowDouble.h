@@ -176,9 +176,10 @@ public:
         bool wakeOnEvent = false;
         bool woken = false;
     };
-    std::vector<Wait> waits;       // every WaitUntil
-    std::string currentDirectory;  // GetCurrentDirectory (default: the real one)
-    uint32_t lastError = 0;        // GetLastError
+    std::vector<Wait> waits;                  // every WaitUntil
+    std::function<void(const Wait&)> onWait;  // called after each WaitUntil
+    std::string currentDirectory;             // GetCurrentDirectory (default: the real one)
+    uint32_t lastError = 0;                   // GetLastError
     bool emulateActivation = true;
     bool echoTraces = false;  // also write traces to standard error
     std::deque<Msg> queue;

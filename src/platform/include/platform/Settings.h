@@ -20,6 +20,14 @@ enum class ScalingMode {
 const char* ScalingModeName(ScalingMode mode);  // "smooth", "sharp"
 bool ParseScalingMode(std::string_view text, ScalingMode* mode);
 
+// How often the game draws a frame.
+enum class FrameRate {
+    Display,  // once per refresh of the display
+    Max,      // as often as the frame step allows (a frame every 5 ms, about 200 a second)
+};
+const char* FrameRateName(FrameRate rate);  // "display", "max"
+bool ParseFrameRate(std::string_view text, FrameRate* rate);
+
 struct Settings {
     // [window] The window's client size in desktop units (used whenever the
     // game is not fullscreen), whether it starts fullscreen, and the scaling.
@@ -27,6 +35,8 @@ struct Settings {
     int windowHeight = 480;
     bool fullscreen = false;
     ScalingMode scaling = ScalingMode::Smooth;
+    // [display] fps: display or max.
+    FrameRate frameRate = FrameRate::Display;
 
     // [sound] Music and sound effects on or off, the master volume in percent
     // (0 to 100, in steps of 10).
