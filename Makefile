@@ -7,7 +7,7 @@ TEST_DIR := build/asan
 # make install: PREFIX is where the game goes, DESTDIR a staging root in front of it.
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-run release run test bench install uninstall package format contact-sheet clean
+.PHONY: all deps deps-run release run test bench fuzz install uninstall package format contact-sheet clean
 
 all: release
 
@@ -49,6 +49,10 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTUMBAROO_SANITIZE=ON -DTUMBAROO_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+# Each fuzz target (tests/fuzz, clang's libFuzzer) for FUZZ_SECONDS, default 60.
+fuzz: deps release
+	bash scripts/run-fuzzers.sh
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBAROO_TESTS=OFF \

@@ -3,7 +3,8 @@
 # groups:
 #   run    what building, generating the data files and running the game need
 #   test   what only the tests and the maintainer's tools need (formatting,
-#          the virtual display and its drivers, GoogleTest, benchmarks,
+#          the virtual display and its drivers, GoogleTest, benchmarks, clang
+#          and its libFuzzer (make fuzz),
 #          the desktop-file, AppStream and package checks, building the .deb)
 #
 #   scripts/install-deps.sh run     the first group (make run, make release)
@@ -23,7 +24,7 @@ RUN_PACKAGES=(
 
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream lintian
   dpkg-dev file fakeroot groff-base
