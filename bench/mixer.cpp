@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Mixer.h"
+#include "support/pcm_format.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "platform/Sound.h"
 #include "sdl/SdlPlatform.h"
+#include "support/pcm_format.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "common/Mixer.h"
 #include "common/MusicFeeder.h"
+#include "support/pcm_format.h"
 
 namespace {
 

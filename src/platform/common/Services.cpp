@@ -31,22 +31,13 @@ void InstallWindowSystem(WindowSystem* system) {
 void InstallGraphicsBackend(GraphicsBackend* backend) {
     g_graphicsBackend = backend;
 }
-GraphicsBackend* InstalledGraphicsBackend() {
-    return g_graphicsBackend;
-}
 
 void InstallInputBackend(InputBackend* backend) {
     g_inputBackend = backend;
 }
-InputBackend* InstalledInputBackend() {
-    return g_inputBackend;
-}
 
 void InstallSoundBackend(SoundBackend* backend) {
     g_soundBackend = backend;
-}
-SoundBackend* InstalledSoundBackend() {
-    return g_soundBackend;
 }
 
 GfxSystem* CreateGfxSystem(uint32_t sdkVersion) {

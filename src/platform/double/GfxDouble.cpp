@@ -839,7 +839,3 @@ void UninstallGfxDouble() {
     InstallGraphicsBackend(nullptr);
     g_double.reset();
 }
-
-GfxDouble* InstalledGfxDouble() {
-    return g_double.get();
-}

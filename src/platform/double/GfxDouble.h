@@ -263,5 +263,3 @@ public:
 GfxDouble& InstallGfxDouble();
 // Removes the installed double; no graphics are installed afterwards.
 void UninstallGfxDouble();
-// The installed double, or null.
-GfxDouble* InstalledGfxDouble();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "../common/Utf8.h"
+
 namespace {
 
 char g_desktopTag;
@@ -27,31 +29,11 @@ std::string Text(const char* text) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Number of characters (code points) of a UTF-8 text.
-size_t CharCount(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text) {
-        if (!IsContinuation(c)) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 // The UTF-8 characters of a text, one string each.
 std::vector<std::string> Chars(const std::string& text) {
     std::vector<std::string> chars;
-    for (size_t i = 0; i < text.size();) {
-        size_t end = i + 1;
-        while (end < text.size() && IsContinuation(static_cast<unsigned char>(text[end]))) {
-            ++end;
-        }
-        chars.push_back(text.substr(i, end - i));
-        i = end;
+    for (size_t i = 0; i < text.size(); i = Utf8NextBoundary(text, i)) {
+        chars.push_back(text.substr(i, Utf8NextBoundary(text, i) - i));
     }
     return chars;
 }
@@ -61,34 +43,11 @@ uint32_t CopyText(const std::string& text, char* buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) {
         return 0;
     }
-    size_t n = std::min(text.size(), static_cast<size_t>(maxCount - 1));
-    while (n > 0 && n < text.size() && IsContinuation(static_cast<unsigned char>(text[n]))) {
-        --n;
-    }
+    const size_t n = Utf8CutPoint(text, static_cast<size_t>(maxCount - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<uint32_t>(n);
 }
-
-// Names of the system error codes, as the SDL window system gives them.
-struct SystemErrorName {
-    uint32_t code;
-    const char* name;
-};
-constexpr SystemErrorName kSystemErrors[] = {
-    {SYSERR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
-    {SYSERR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
-    {SYSERR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
-    {SYSERR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
-    {SYSERR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
-    {SYSERR_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER"},
-    {SYSERR_MORE_DATA, "ERROR_MORE_DATA"},
-    {SYSERR_INVALID_WINDOW_HANDLE, "ERROR_INVALID_WINDOW_HANDLE"},
-    {SYSERR_CANNOT_FIND_WND_CLASS, "ERROR_CANNOT_FIND_WND_CLASS"},
-    {SYSERR_CLASS_ALREADY_EXISTS, "ERROR_CLASS_ALREADY_EXISTS"},
-    {SYSERR_CONTROL_ID_NOT_FOUND, "ERROR_CONTROL_ID_NOT_FOUND"},
-    {SYSERR_RESOURCE_NAME_NOT_FOUND, "ERROR_RESOURCE_NAME_NOT_FOUND"},
-};
 
 bool IsButton(DialogControlKind kind) {
     return kind == DLGCTL_PUSHBUTTON || kind == DLGCTL_DEFPUSHBUTTON;
@@ -153,11 +112,12 @@ void WindowDouble::ScriptDialog(DialogScript script) {
 namespace {
 // Every operation the double can fail (the names Failing is called with).
 constexpr const char* kWindowOps[] = {
-    "CoInitialize",   "CreateWindowEx",  "DialogBoxParam",  "GetClientRect",  "GetCurrentDirectory",
-    "GetDlgItemText", "GetMessage",      "GetModuleHandle", "GetWindowRect",  "LoadCursor",
-    "LoadIcon",       "MessageBox",      "MoveWindow",      "PeekMessage",    "RegCloseKey",
-    "RegOpenKey",     "RegQueryValueEx", "RegisterClassEx", "SetDlgItemText", "TimeBeginPeriod",
-    "TimeEndPeriod",  "UnregisterClass", "UpdateWindow",
+    "CoInitialize",        "CreateWindowEx",  "DialogBoxParam", "GetClientRect",
+    "GetCurrentDirectory", "GetDlgItemText",  "GetMessage",     "GetModuleHandle",
+    "GetWindowRect",       "LoadCursor",      "LoadIcon",       "MessageBox",
+    "MoveWindow",          "PeekMessage",     "RegCloseKey",    "RegOpenKey",
+    "RegQueryValueEx",     "RegisterClassEx", "SetDlgItemText", "TimeBeginPeriod",
+    "UnregisterClass",     "UpdateWindow",
 };
 }  // namespace
 
@@ -638,7 +598,7 @@ intptr_t WindowDouble::DialogBoxParam(ModuleHandle instance, const DialogTemplat
             auto limit = open->limits.find(editId);
             size_t most = limit != open->limits.end() ? limit->second : EDIT_DEFAULT_LIMIT;
             for (const std::string& ch : Chars(script.typed)) {
-                if (CharCount(text->second) >= most) {
+                if (Utf8CharCount(text->second) >= most) {
                     break;
                 }
                 text->second += ch;
@@ -856,13 +816,6 @@ uint32_t WindowDouble::GetCurrentDirectory(uint32_t bufferLength, char* buffer) 
 uint32_t WindowDouble::TimeBeginPeriod(uint32_t periodMs) {
     timePeriods.push_back(periodMs);
     if (Failing("TimeBeginPeriod")) {
-        return lastError;
-    }
-    return 0;
-}
-
-uint32_t WindowDouble::TimeEndPeriod(uint32_t /*periodMs*/) {
-    if (Failing("TimeEndPeriod")) {
         return lastError;
     }
     return 0;

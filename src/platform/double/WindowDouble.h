@@ -236,7 +236,6 @@ public:
 
     uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) override;
     uint32_t TimeBeginPeriod(uint32_t periodMs) override;
-    uint32_t TimeEndPeriod(uint32_t periodMs) override;
     uint32_t TimeGetTime() override;
     void Sleep(uint32_t ms) override;
     uint64_t TimeGetMicroseconds() override;

@@ -112,15 +112,6 @@ uint32_t SdlWindowSystem::TimeBeginPeriod(uint32_t periodMs) {
     if (periodMs == 0) {
         return 97;  // the period cannot be set
     }
-    ++periodsBegun_;
-    return 0;
-}
-
-uint32_t SdlWindowSystem::TimeEndPeriod(uint32_t periodMs) {
-    if (periodMs == 0 || periodsBegun_ == 0) {
-        return 97;
-    }
-    --periodsBegun_;
     return 0;
 }
 

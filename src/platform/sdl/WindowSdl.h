@@ -65,7 +65,6 @@ public:
 
     uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) override;
     uint32_t TimeBeginPeriod(uint32_t periodMs) override;
-    uint32_t TimeEndPeriod(uint32_t periodMs) override;
     uint32_t TimeGetTime() override;
     void Sleep(uint32_t ms) override;
     uint64_t TimeGetMicroseconds() override;
@@ -140,7 +139,6 @@ private:
     std::mutex modalMutex_;
     std::deque<SDL_Event> modalEvents_;
     int modalInputDepth_ = 0;
-    uint32_t periodsBegun_ = 0;
     int comDepth_ = 0;
 };
 

@@ -222,7 +222,6 @@ public:
     virtual Status GetImageInfoFromFile(const char* path, ImageInfo* info) = 0;
 };
 void InstallGraphicsBackend(GraphicsBackend* backend);
-GraphicsBackend* InstalledGraphicsBackend();
 
 // The calls the game makes. Paths may use '\' or '/' as the directory separator.
 GfxSystem* CreateGfxSystem(uint32_t sdkVersion);  // null when no graphics are installed

@@ -170,6 +170,5 @@ public:
                                      InputSystem** system) = 0;
 };
 void InstallInputBackend(InputBackend* backend);
-InputBackend* InstalledInputBackend();
 
 Status CreateInputSystem(ModuleHandle instance, uint32_t version, InputSystem** system);

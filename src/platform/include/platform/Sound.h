@@ -18,18 +18,6 @@ struct WaveFormat {
 };
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
-// A PCM format with its block alignment and byte rate worked out.
-inline WaveFormat PcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) {
-    WaveFormat f;
-    f.formatTag = WAVE_FORMAT_PCM;
-    f.channels = channels;
-    f.samplesPerSec = samplesPerSec;
-    f.bitsPerSample = bitsPerSample;
-    f.blockAlign = static_cast<uint16_t>(bitsPerSample / 8 * channels);
-    f.avgBytesPerSec = f.blockAlign * samplesPerSec;
-    return f;
-}
-
 constexpr uint32_t SNDBUF_PRIMARYBUFFER = 0x01;
 constexpr uint32_t SNDBUF_CTRLFREQUENCY = 0x20;
 constexpr uint32_t SNDBUF_CTRLPAN = 0x40;
@@ -114,6 +102,5 @@ public:
     virtual Status CreateSoundDevice(SoundDevice** device) = 0;
 };
 void InstallSoundBackend(SoundBackend* backend);
-SoundBackend* InstalledSoundBackend();
 
 Status CreateSoundDevice(const void* deviceGuid, SoundDevice** device);

@@ -273,7 +273,6 @@ public:
     // System services.
     virtual uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) = 0;  // 0 = failed
     virtual uint32_t TimeBeginPeriod(uint32_t periodMs) = 0;
-    virtual uint32_t TimeEndPeriod(uint32_t periodMs) = 0;
     virtual uint32_t TimeGetTime() = 0;  // milliseconds, wraps at 2^32
     virtual void Sleep(uint32_t ms) = 0;
 
@@ -294,6 +293,11 @@ public:
     virtual void CoUninitialize() = 0;
 
     // The error texts and the trace channel (standard error, one line each).
+    // Both implementations answer the texts from the one table of result-code
+    // names (common/StatusText.cpp); they stay calls of the window system
+    // because the error reporter takes everything it shows (the box, the
+    // texts, the trace) from the window system, so a test sees all of a
+    // report in one place.
     virtual const char* ErrorString(Status code) = 0;
     virtual const char* ErrorDescription(Status code) = 0;
     virtual void Trace(const char* file, int line, Status code, const char* text) = 0;
