@@ -538,6 +538,21 @@ TEST_F(GameWindowTest, TheXServerGoingAwayEndsTheGameWithAMessage) {
         << text.str();
 }
 
+TEST_F(GameWindowTest, TheBossKeyWithoutADesktopToMinimiseIsNeverStuck) {
+    // No window manager runs here, so nothing minimises the window.
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+    Key("space");
+    SleepMs(1000);
+    // The key brings the game back and does its own work: Esc, the menu.
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000)) << "the game stayed inactive";
+    Key("q");
+    ExpectExitCode(0);
+}
+
 TEST_F(GameWindowTest, QEndsTheGameFromPlay) {
     WriteHighScores(ZeroTableFile());
     StartGame();

@@ -624,6 +624,74 @@ TEST_F(WinSdlTest, ABoxAfterAnIgnoredCloseRequestWaitsForThePlayerAgain) {
     g_keepOpen = false;
 }
 
+TEST_F(WinSdlTest, AMinimiseTheDesktopIgnoresEndsAtTheNextKeyOrClick) {
+    // The dummy desktop, like a tiling one, never minimises: no focus change
+    // follows the boss key, so the next key or click is the way back.
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = g_windowId;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    SDL_Event space{};
+    space.type = SDL_KEYDOWN;
+    space.key.windowID = g_windowId;
+    space.key.keysym.sym = SDLK_SPACE;
+    space.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    struct Case {
+        const char* what;
+        bool lostFocus;  // the desktop did put the window away
+        std::vector<SDL_Event> events;
+        std::vector<std::pair<uint32_t, WParam>> messages;
+        std::vector<std::pair<uint32_t, WParam>> afterwards;  // at one more key
+    };
+    SDL_Event repeat = space;
+    repeat.key.repeat = 1;
+    const Case cases[] = {
+        {"a key", false, {space}, {{WM_ACTIVATE, WA_ACTIVE}}, {}},
+        {"a click", false, {press}, {{WM_ACTIVATE, WA_CLICKACTIVE}}, {}},
+        {"the boss key held down repeats: no return yet",
+         false,
+         {repeat},
+         {},
+         {{WM_ACTIVATE, WA_ACTIVE}}},
+        {"minimised after all", true, {space, press}, {{WM_ACTIVATE, WA_INACTIVE}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context->hasFocus = true;
+        context->mouseExclusive = true;  // the game held the mouse when Space came
+        Win().ValidateRect(window, nullptr);
+        Win().ShowWindow(window, SW_MINIMIZE);
+        if (c.lostFocus) {
+            WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        }
+        // The key that asked for it, and one right after it, are no return.
+        Push(space);
+        std::vector<std::pair<uint32_t, WParam>> early;
+        Msg msg;
+        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_PAINT) {
+            early.push_back({msg.message, msg.wParam});
+        }
+        SDL_Delay(350);
+        for (const SDL_Event& e : c.events) {
+            Push(e);
+        }
+        std::vector<std::pair<uint32_t, WParam>> seen = early;
+        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_PAINT) {
+            seen.push_back({msg.message, msg.wParam});
+        }
+        EXPECT_EQ(seen, c.messages);
+        // Once: the key after the return is an ordinary one again.
+        Push(space);
+        std::vector<std::pair<uint32_t, WParam>> after;
+        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_PAINT) {
+            after.push_back({msg.message, msg.wParam});
+        }
+        EXPECT_EQ(after, c.afterwards);
+    }
+    context->mouseExclusive = false;
+}
+
 TEST_F(WinSdlTest, QueueTurnsWindowEventsIntoMessages) {
     Msg msg;
     Win().ValidateRect(window, nullptr);

@@ -255,6 +255,8 @@ bool SdlWindowSystem::ShowWindow(WindowHandle window, int command) {
             break;
         case SW_MINIMIZE:
             SDL_MinimizeWindow(w);
+            minimiseAsked_ = true;
+            minimiseAskedAt_ = SDL_GetTicks();
             break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
@@ -415,8 +417,13 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             windowId = event.motion.windowID;
             break;
-        default:
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0) {
+                MinimiseIgnored(event.key.windowID, false);
+            }
             return;  // keys, text and wheel are the input service's, read by polling
+        default:
+            return;
     }
     for (const auto& r : windows_) {
         if (!r->destroyed && SDL_GetWindowID(r->context.window) == windowId) {
@@ -433,6 +440,7 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                minimiseAsked_ = false;  // the desktop did put the window away
                 context.hasFocus = false;
                 Post(handle, WM_ACTIVATE, WA_INACTIVE, 0);
                 break;
@@ -483,6 +491,9 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
         }
         return;
     }
+    if (event.type == SDL_MOUSEBUTTONDOWN && MinimiseIgnored(windowId, true)) {
+        return;  // the click brings the game back, as the restore would have
+    }
     // A held (exclusive) mouse sends the window no button messages.
     if (event.type == SDL_MOUSEBUTTONDOWN && !exclusive && modal == nullptr) {
         if (event.button.button == SDL_BUTTON_LEFT) {
@@ -497,6 +508,26 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
 // discards every waiting event when a filter is set, and a window that missed
 // its first focus and exposure events would never learn it is in front. An
 // open box is announced to the filter by a pointer, never by a new filter.
+// A desktop that does not minimise (a tiling one, or none) leaves the window
+// shown and in front after the boss key, and no focus change ever follows: the
+// game would wait for a restore that cannot come. The next key or click in the
+// window, a moment after the request, counts as that restore.
+bool SdlWindowSystem::MinimiseIgnored(uint32_t windowId, bool click) {
+    WindowRecord* main = Main();
+    if (!minimiseAsked_ || main == nullptr || modal != nullptr ||
+        SDL_GetWindowID(main->context.window) != windowId ||
+        SDL_GetTicks() - minimiseAskedAt_ < kMinimiseGraceMs) {
+        return false;
+    }
+    const Uint32 flags = SDL_GetWindowFlags(main->context.window);
+    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 || !main->context.hasFocus) {
+        return false;  // put away after all: the real restore will come
+    }
+    minimiseAsked_ = false;
+    Post(reinterpret_cast<WindowHandle>(main), WM_ACTIVATE, click ? WA_CLICKACTIVE : WA_ACTIVE, 0);
+    return true;
+}
+
 int SDLCALL SdlWindowSystem::ModalFilter(void* /*user*/, SDL_Event* event) {
     SdlWindowSystem* system = g_modalInput.load();
     switch (event->type) {

@@ -120,6 +120,7 @@ private:
     };
     void Post(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
     bool DestroyWindow(WindowHandle window);
+    bool MinimiseIgnored(uint32_t windowId, bool click);
     bool NextMessage(Msg* msg, bool remove);
 
     std::vector<ClassRecord> classes_;
@@ -127,6 +128,10 @@ private:
     std::deque<Msg> queue_;
     bool quitPosted_ = false;
     bool closePending_ = false;
+    // SW_MINIMIZE was asked for and no focus loss has followed yet.
+    bool minimiseAsked_ = false;
+    uint32_t minimiseAskedAt_ = 0;
+    static constexpr uint32_t kMinimiseGraceMs = 300;
     int quitCode_ = 0;
     bool paintPending_ = false;
     bool cursorPending_ = false;
