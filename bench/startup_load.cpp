@@ -1,6 +1,7 @@
 // Start-up benchmark: how long the loading behind the splash takes (every
 // picture, sound and table file, through the offscreen graphics and the SDL
-// sound service), and the peak resident memory of the running game.
+// sound service), and the peak resident memory of the running game (the
+// game's own process; the OpenGL probe program it may run is measured apart).
 //
 // Targets: LoadGameResources at most 300 ms, so that the 3 s splash is never
 // extended; the running game at most 80 MB resident.
@@ -149,13 +150,37 @@ struct VirtualDisplay {
     }
 };
 
-// The peak resident size of the game (kB), run for `runMs` in a directory of
-// its own with the given video driver and display, then asked to quit.
-long PeakResidentKb(const std::string& game, int runMs, const char* videoDriver,
-                    const std::string& display, int* exitCode) {
+// The peak resident size of a process of its own (kB, VmHWM), or -1.
+long OwnPeakKb(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kb;
+}
+
+struct PeakMemory {
+    long gameKb = -1;       // the game process alone
+    long withChildKb = -1;  // the largest of the game and the children it reaped (the probe)
+};
+
+// The peak resident size of the game, run for `runMs` in a directory of its
+// own with the given video driver and display, then asked to quit. The cache
+// directory is the run's own, so the probe runs as on a first start.
+PeakMemory PeakResident(const std::string& game, int runMs, const char* videoDriver,
+                        const std::string& display, int* exitCode) {
+    PeakMemory peak;
     char pattern[] = "/tmp/tumbaroo-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
-        return -1;
+        return peak;
     }
     const fs::path dir = pattern;
     std::error_code ec;
@@ -166,12 +191,13 @@ long PeakResidentKb(const std::string& game, int runMs, const char* videoDriver,
     }
     const pid_t pid = fork();
     if (pid < 0) {
-        return -1;
+        return peak;
     }
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) {
             _exit(126);
         }
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
         setenv("SDL_VIDEODRIVER", videoDriver, 1);
         if (!display.empty()) {
             setenv("DISPLAY", display.c_str(), 1);
@@ -182,6 +208,7 @@ long PeakResidentKb(const std::string& game, int runMs, const char* videoDriver,
         _exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
+    peak.gameKb = OwnPeakKb(pid);
     kill(pid, SIGTERM);  // SDL turns it into a quit request
     int status = 0;
     rusage usage{};
@@ -196,7 +223,32 @@ long PeakResidentKb(const std::string& game, int runMs, const char* videoDriver,
     }
     *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     fs::remove_all(dir, ec);
-    return usage.ru_maxrss;
+    peak.withChildKb = usage.ru_maxrss;
+    return peak;
+}
+
+// The peak resident size of the OpenGL probe program beside the game, run on
+// its own on the display (kB), or -1.
+long ProbePeakKb(const std::string& game, const std::string& display) {
+    const std::string probe = (fs::path(game).parent_path() / "tumbaroo_glprobe").string();
+    if (access(probe.c_str(), X_OK) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        return -1;
+    }
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
 }
 
 }  // namespace
@@ -233,20 +285,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     int exitCode = -1;
-    const long kb = PeakResidentKb(game, 6000, "dummy", "", &exitCode);
+    const PeakMemory bare = PeakResident(game, 6000, "dummy", "", &exitCode);
     std::printf(
-        "peak resident memory, no display (SDL dummy video), start-up and menu, 6 s: "
-        "%.1f MB (target <= %.0f MB), exit code %d\n",
-        kb / 1024.0, kMemoryTargetMb, exitCode);
+        "peak resident memory of the game, no display (SDL dummy video), start-up and menu, "
+        "6 s: %.1f MB (target <= %.0f MB), exit code %d\n",
+        bare.gameKb / 1024.0, kMemoryTargetMb, exitCode);
     VirtualDisplay display;
     if (display.Start()) {
-        const long x11 = PeakResidentKb(game, 6000, "x11", display.name, &exitCode);
+        const PeakMemory x11 = PeakResident(game, 6000, "x11", display.name, &exitCode);
+        const long probe = ProbePeakKb(game, display.name);
         display.Stop();
         std::printf(
-            "peak resident memory in an X window (Xvfb), start-up and menu, 6 s: %.1f MB "
-            "(target <= %.0f MB), exit code %d%s\n",
-            x11 / 1024.0, kMemoryTargetMb, exitCode,
-            x11 / 1024.0 <= kMemoryTargetMb ? "" : "  ** over target **");
+            "peak resident memory of the game in an X window (Xvfb), start-up and menu, 6 s: "
+            "%.1f MB (target <= %.0f MB), exit code %d%s\n",
+            x11.gameKb / 1024.0, kMemoryTargetMb, exitCode,
+            x11.gameKb / 1024.0 <= kMemoryTargetMb ? "" : "  ** over target **");
+        std::printf(
+            "peak resident memory of the OpenGL probe program (a child that ends before the "
+            "first frame, not run when its answer is cached): %.1f MB; the game and its "
+            "children together: %.1f MB\n",
+            probe / 1024.0, x11.withChildKb / 1024.0);
     } else {
         std::printf("peak resident memory in an X window: no Xvfb to run it on\n");
     }

@@ -1,4 +1,5 @@
-// Asking the display for its OpenGL rasteriser in a child process.
+// Asking the display for its OpenGL rasteriser in a child process, and
+// remembering the answer per display in the user's cache directory.
 #include "GlProbe.h"
 
 #include <SDL.h>
@@ -6,11 +7,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "platform/Paths.h"
 
@@ -19,6 +26,9 @@ extern char** environ;
 namespace {
 
 constexpr int kProbeTimeoutMs = 4000;
+constexpr size_t kMaxProbeOutput = 64 * 1024;
+constexpr size_t kMaxCacheBytes = 256 * 1024;
+constexpr size_t kCachedDisplays = 8;
 
 // The probe sits beside the game in its build tree, and in the helper
 // directory of an installed game.
@@ -36,9 +46,9 @@ std::string ProbeProgramPath() {
     return {};
 }
 
-// Runs the probe program and returns its first output line; false when it
-// could not be run or did not finish in time.
-bool RunProbe(const std::string& program, std::string* line) {
+// Runs the probe program and returns its output; false when it could not be
+// run or did not finish in time.
+bool RunProbe(const std::string& program, std::string* output) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return false;
@@ -82,7 +92,7 @@ bool RunProbe(const std::string& program, std::string* line) {
             break;
         }
         out.append(buffer, static_cast<size_t>(got));
-        if (out.size() > 4096) {
+        if (out.size() > kMaxProbeOutput) {
             break;
         }
     }
@@ -96,12 +106,200 @@ bool RunProbe(const std::string& program, std::string* line) {
     if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return false;
     }
-    const size_t end = out.find('\n');
-    *line = out.substr(0, end);
+    *output = std::move(out);
     return true;
 }
 
+// A library's identity: its path, size and modification time.
+std::string LibraryStamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return std::to_string(static_cast<long long>(st.st_size)) + " " +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long>(st.st_mtim.tv_nsec));
+}
+
+// One display's remembered answer.
+struct CacheEntry {
+    std::string display;
+    std::string renderer;
+    std::vector<std::pair<std::string, std::string>> libraries;  // path, stamp
+};
+
+// The cache file: entries of "display KEY", "renderer TEXT", then "lib STAMP
+// PATH" lines, each entry ended by "end". Anything else makes the whole file
+// worthless (it is then rewritten).
+std::vector<CacheEntry> ReadCache(const std::string& file) {
+    std::vector<CacheEntry> entries;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return entries;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > kMaxCacheBytes) {
+        return {};
+    }
+    std::istringstream lines(text);
+    std::string line;
+    CacheEntry entry;
+    bool open = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("display ", 0) == 0 && !open) {
+            entry = CacheEntry{line.substr(8), {}, {}};
+            open = true;
+        } else if (line.rfind("renderer ", 0) == 0 && open) {
+            entry.renderer = line.substr(9);
+        } else if (line.rfind("lib ", 0) == 0 && open) {
+            // "lib SIZE MTIME PATH"
+            const size_t a = line.find(' ', 4);
+            const size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+            if (b == std::string::npos) {
+                return {};
+            }
+            entry.libraries.emplace_back(line.substr(b + 1), line.substr(4, b - 4));
+        } else if (line == "end" && open) {
+            entries.push_back(entry);
+            open = false;
+        } else {
+            return {};
+        }
+    }
+    return open ? std::vector<CacheEntry>{} : entries;
+}
+
+void WriteCache(const std::string& file, const std::vector<CacheEntry>& entries) {
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) {
+        return;
+    }
+    // The directory and its parents (the cache directory itself may be missing).
+    const std::string dir = file.substr(0, slash);
+    for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1)) {
+        mkdir(dir.substr(0, at).c_str(), 0700);
+    }
+    mkdir(dir.c_str(), 0700);
+    std::string text;
+    for (const CacheEntry& e : entries) {
+        text += "display " + e.display + "\nrenderer " + e.renderer + "\n";
+        for (const auto& [path, stamp] : e.libraries) {
+            text += "lib " + stamp + " " + path + "\n";
+        }
+        text += "end\n";
+    }
+    const std::string temporary = file + "." + std::to_string(getpid()) + ".new";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+    }
+}
+
+bool Unchanged(const CacheEntry& entry) {
+    for (const auto& [path, stamp] : entry.libraries) {
+        if (LibraryStamp(path) != stamp) {
+            return false;
+        }
+    }
+    return !entry.libraries.empty();
+}
+
+// Texts in the cache are single lines.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+std::vector<std::string> MappedLibraries() {
+    std::vector<std::string> libraries;
+    std::set<std::string> seen;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t path = line.find('/');
+        if (path == std::string::npos) {
+            continue;
+        }
+        const std::string file = line.substr(path);
+        if (file.find(".so") != std::string::npos && seen.insert(file).second) {
+            libraries.push_back(file);
+        }
+    }
+    return libraries;
+}
+
+std::string GlProbeCacheFile() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') {
+        return std::string(cache) + "/tumbaroo/glprobe";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.cache/tumbaroo/glprobe";
+    }
+    return {};
+}
+
+std::string GlProbeDisplayKey() {
+    std::string key;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    key += driver != nullptr ? driver : "?";
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        key += std::string(" ") + (value != nullptr ? value : "-");
+    }
+    const char* name = SDL_GetDisplayName(0);
+    key += std::string(" ") + (name != nullptr ? name : "-");
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        key += " " + std::to_string(mode.w) + "x" + std::to_string(mode.h) + "@" +
+               std::to_string(mode.refresh_rate) + "/" + std::to_string(mode.format);
+    }
+    return OneLine(key);
+}
+
+std::string CachedGlRenderer(const std::string& cacheFile, const std::string& displayKey,
+                             const std::function<bool(GlProbeAnswer*)>& probe) {
+    std::vector<CacheEntry> entries =
+        cacheFile.empty() ? std::vector<CacheEntry>{} : ReadCache(cacheFile);
+    for (const CacheEntry& e : entries) {
+        if (e.display == displayKey && Unchanged(e)) {
+            return e.renderer;
+        }
+    }
+    GlProbeAnswer answer;
+    if (!probe(&answer)) {
+        return answer.renderer;  // not kept: the next start asks again
+    }
+    CacheEntry entry{OneLine(displayKey), OneLine(answer.renderer), {}};
+    for (const std::string& path : answer.libraries) {
+        const std::string stamp = LibraryStamp(path);
+        if (!stamp.empty() && path.find('\n') == std::string::npos) {
+            entry.libraries.emplace_back(path, stamp);
+        }
+    }
+    if (!cacheFile.empty() && !entry.libraries.empty()) {
+        std::vector<CacheEntry> kept{entry};
+        for (const CacheEntry& e : entries) {
+            if (e.display != entry.display && kept.size() < kCachedDisplays) {
+                kept.push_back(e);
+            }
+        }
+        WriteCache(cacheFile, kept);
+    }
+    return answer.renderer;
+}
 
 std::string QueryGlRendererHere() {
     std::string renderer;
@@ -126,11 +324,29 @@ std::string QueryGlRendererHere() {
 
 std::string QueryGlRenderer() {
     const std::string program = ProbeProgramPath();
-    std::string renderer;
-    if (!program.empty() && RunProbe(program, &renderer)) {
-        return renderer;
+    if (program.empty()) {
+        return QueryGlRendererHere();
     }
-    return QueryGlRendererHere();
+    bool failed = false;
+    const std::string renderer =
+        CachedGlRenderer(GlProbeCacheFile(), GlProbeDisplayKey(), [&](GlProbeAnswer* answer) {
+            std::string output;
+            if (!RunProbe(program, &output)) {
+                failed = true;
+                return false;
+            }
+            std::istringstream lines(output);
+            std::getline(lines, answer->renderer);
+            std::string library;
+            while (std::getline(lines, library)) {
+                if (!library.empty()) {
+                    answer->libraries.push_back(library);
+                }
+            }
+            return true;
+        });
+    // A probe that could not run: ask here after all.
+    return failed ? QueryGlRendererHere() : renderer;
 }
 
 bool IsSoftwareGlRenderer(const std::string& renderer) {

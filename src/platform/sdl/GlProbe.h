@@ -4,16 +4,47 @@
 // hidden OpenGL window and prints GL_RENDERER. Loading Mesa and LLVM into the
 // game only to learn that they rasterise in software would cost the game tens
 // of megabytes for the rest of its run.
+#include <functional>
 #include <string>
+#include <vector>
 
 // GL_RENDERER of a context made in this process (what the probe program runs);
 // empty when no OpenGL context can be made. Needs SDL's video initialised.
 std::string QueryGlRendererHere();
 
-// GL_RENDERER as the probe program beside the running executable reports it.
-// Falls back to QueryGlRendererHere() when there is no such program or it does
-// not answer within a few seconds.
+// What the probe program answers: GL_RENDERER, and the shared libraries that
+// making the context loaded (the answer holds as long as they are unchanged).
+struct GlProbeAnswer {
+    std::string renderer;
+    std::vector<std::string> libraries;
+};
+
+// GL_RENDERER as the probe program beside the running executable reports it,
+// remembered in the user's cache directory for the display (see
+// CachedGlRenderer). Falls back to QueryGlRendererHere() when there is no such
+// program or it does not answer within a few seconds.
 std::string QueryGlRenderer();
+
+// The probe's answer for `displayKey` from the cache file, if the file holds
+// one whose libraries are all unchanged (same path, size and modification
+// time); otherwise `probe` runs and a successful answer replaces the
+// display's entry (the file is written to a temporary file and renamed; the
+// last few displays are kept). A cache that cannot be read or written only
+// costs the probe's run: the answer is the same.
+std::string CachedGlRenderer(const std::string& cacheFile, const std::string& displayKey,
+                             const std::function<bool(GlProbeAnswer*)>& probe);
+
+// The cache file: $XDG_CACHE_HOME/tumbaroo/glprobe when that is an absolute
+// path, otherwise ~/.cache/tumbaroo/glprobe; empty when there is no home.
+std::string GlProbeCacheFile();
+
+// What names this display for the cache: the video driver, the display the
+// environment names (DISPLAY, WAYLAND_DISPLAY), and the first display's name
+// and desktop mode as SDL reports them. Needs SDL's video initialised.
+std::string GlProbeDisplayKey();
+
+// The shared libraries mapped into this process (for the probe's answer).
+std::vector<std::string> MappedLibraries();
 
 // True when a GL_RENDERER text names a software rasteriser (llvmpipe and the like).
 bool IsSoftwareGlRenderer(const std::string& renderer);

@@ -1,7 +1,8 @@
 // tumbaroo_glprobe: prints the display's OpenGL rasteriser (GL_RENDERER) on
-// one line, or an empty line when no OpenGL context can be made. The game
-// runs it once at start-up to choose its renderer without loading OpenGL
-// itself.
+// one line, or an empty line when no OpenGL context can be made, then the
+// shared libraries it had loaded, one per line. The game runs it at start-up
+// (when its cache has no answer for the display) to choose its renderer
+// without loading OpenGL itself.
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,6 +23,9 @@ int main(int, char**) {
     }
     const std::string renderer = QueryGlRendererHere();
     std::printf("%s\n", renderer.c_str());
+    for (const std::string& library : MappedLibraries()) {
+        std::printf("%s\n", library.c_str());
+    }
     SDL_Quit();
     return 0;
 }
