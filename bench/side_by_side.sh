@@ -7,7 +7,7 @@
 # For each game, printed per phase: CPU of the game and of its X server per
 # second, and the frames that reached the window per second:
 #   menu   the main menu, mouse still
-#   play   a clown in flight (a click every 3 s sends the next one), the mouse
+#   play   a clown in flight (a click every second sends the next one), the mouse
 #          moving back and forth at $TUMBAROO_BENCH_MOVE_HZ moves a second
 #   pause  the paused game
 # then the input-to-screen latency (200 small mouse moves one at a time, the
@@ -76,14 +76,16 @@ start_display() {
   printf -v "XPID_$name" '%s' "$pid"
 }
 
-# A working directory with the data files and a high-score table (no first-run help).
+# A working directory with the data files, and user directories of its own
+# (cache, settings, and a high-score table, so no first-run help box).
 make_dir() {
   local dir="$work/$1"
-  mkdir -p "$dir/cache"
+  mkdir -p "$dir/cache" "$dir/config" "$dir/share/tumbaroo"
   for f in "$data"/*; do
     [ "$(basename "$f")" = hiscores.txt ] || ln -s "$f" "$dir/"
   done
-  { echo "Version 6"; for _ in $(seq 11); do printf '\n0\n'; done; } > "$dir/hiscores.txt"
+  { echo "Version 6"; for _ in $(seq 11); do printf '\n0\n'; done; } \
+    > "$dir/share/tumbaroo/hiscores.txt"
   echo "$dir"
 }
 
@@ -93,6 +95,7 @@ run_in() {
   shift
   local display_var="DISPLAY_$name"
   (cd "$work/$name" && DISPLAY="${!display_var}" XDG_CACHE_HOME="$work/$name/cache" \
+    XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/share" \
     SDL_AUDIODRIVER=dummy "$@")
 }
 
@@ -153,6 +156,7 @@ launch() {  # launch NAME COMMAND...
   shift
   local display_var="DISPLAY_$name"
   (cd "$work/$name" && DISPLAY="${!display_var}" XDG_CACHE_HOME="$work/$name/cache" \
+    XDG_CONFIG_HOME="$work/$name/config" XDG_DATA_HOME="$work/$name/share" \
     SDL_AUDIODRIVER=dummy exec "$@") > "$work/$name.log" 2>&1 &
 }
 launch new "$game"
@@ -188,7 +192,7 @@ wait "$a" "$b"
 run_in new xdotool mousedown 1 sleep 0.08 mouseup 1
 run_in old xdotool mousedown 1 sleep 0.08 mouseup 1
 sleep 0.5
-phase play "$move_hz" 3
+phase play "$move_hz" 1
 run_in new xdotool click 2
 run_in old xdotool click 2
 sleep 0.5
