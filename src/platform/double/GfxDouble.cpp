@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "../common/GfxRules.h"
 #include "../common/Picture.h"
 
 namespace {
@@ -46,27 +47,6 @@ void RecordRelease(const std::weak_ptr<GfxDouble*>& owner, const char* object, c
     call.released = p;
     d->Record(std::move(call));
     --(d->*live);
-}
-
-uint32_t VerticesOf(PrimitiveType type, uint32_t count) {
-    if (count == 0) {
-        return 0;
-    }
-    switch (static_cast<uint32_t>(type)) {
-        case 1:  // points
-            return count;
-        case 2:  // lines
-            return count * 2;
-        case 3:  // line strip
-            return count + 1;
-        case PT_TRIANGLELIST:
-            return count * 3;
-        case 5:  // triangle strip
-        case PT_TRIANGLEFAN:
-            return count + 2;
-        default:
-            return 0;
-    }
 }
 
 class DoubleFont : public GfxFont {
@@ -229,7 +209,7 @@ public:
         call.renderState = kind;
         call.value = value;
         return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
-            if (static_cast<uint32_t>(kind) >= 256) {
+            if (!GfxRenderStateAllowed(static_cast<uint32_t>(kind))) {
                 return ERR_INVALIDCALL;
             }
             if (d != nullptr) {
@@ -244,7 +224,7 @@ public:
         call.op = "GetRenderState";
         call.renderState = kind;
         Status status = Run(owner_, call, [&](GfxDouble* d, GfxCall& c) -> Status {
-            if (value == nullptr || static_cast<uint32_t>(kind) >= 256) {
+            if (value == nullptr || !GfxRenderStateAllowed(static_cast<uint32_t>(kind))) {
                 return ERR_INVALIDCALL;
             }
             *value = 0;
@@ -266,7 +246,7 @@ public:
         call.stageState = kind;
         call.value = value;
         return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
-            if (stage >= 8 || static_cast<uint32_t>(kind) >= 32) {
+            if (!GfxStageStateAllowed(stage, static_cast<uint32_t>(kind))) {
                 return ERR_INVALIDCALL;
             }
             if (d != nullptr) {
@@ -282,7 +262,7 @@ public:
         call.stage = stage;
         call.texture = texture;
         return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
-            if (stage >= 8) {
+            if (!GfxStageAllowed(stage)) {
                 return ERR_INVALIDCALL;
             }
             if (d != nullptr) {
@@ -339,7 +319,7 @@ public:
                 return S_OK_STATUS;
             }
             const GfxDouble::DeviceState& s = d->state;
-            uint32_t vertexCount = VerticesOf(type, primitiveCount);
+            uint32_t vertexCount = PrimitiveVertexCount(type, primitiveCount);
             GfxDoubleBuffer* buffer = d->BufferOf(s.stream);
             if ((d->requireScene && !s.inScene) || vertexCount == 0 || buffer == nullptr ||
                 s.stride == 0 || s.fvf == 0) {

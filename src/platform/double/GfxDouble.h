@@ -54,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/GfxRules.h"
 #include "Failures.h"
 #include "platform/Graphics.h"
 
@@ -228,8 +229,8 @@ public:
     // ---- The device state (what the next draw would use) ----
     struct DeviceState {
         std::map<uint32_t, uint32_t> renderStates;
-        uint32_t stageStates[8][32] = {};
-        GfxTexture* texture[8] = {};
+        uint32_t stageStates[kGfxStages][kGfxStageStates] = {};
+        GfxTexture* texture[kGfxStages] = {};
         GfxVertexBuffer* stream = nullptr;
         uint32_t stride = 0;
         uint32_t fvf = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../common/GfxRules.h"
 #include "../common/Picture.h"
 #include "GfxSdl.h"
 #include "GlProbe.h"
@@ -82,20 +83,6 @@ bool ParseFvf(uint32_t fvf, VertexLayout* layout) {
     l.size += texSets * 8;
     *layout = l;
     return true;
-}
-
-uint32_t VerticesOf(PrimitiveType type, uint32_t count) {
-    if (count == 0) {
-        return 0;
-    }
-    switch (type) {
-        case PT_TRIANGLELIST:
-            return count * 3;
-        case PT_TRIANGLEFAN:
-            return count + 2;
-        default:
-            return static_cast<uint32_t>(type) == 5 ? count + 2 : 0;  // triangle strip
-    }
 }
 
 // Which inputs a texture-stage operation multiplies together.
@@ -484,7 +471,7 @@ public:
 
     Status DrawPrimitive(PrimitiveType type, uint32_t startVertex,
                          uint32_t primitiveCount) override {
-        const uint32_t count = VerticesOf(type, primitiveCount);
+        const uint32_t count = PrimitiveVertexCount(type, primitiveCount);
         if (!inScene_ || count == 0 || stream_ == nullptr || fvf_ == 0 || stride_ < layout_.size) {
             return ERR_INVALIDCALL;
         }
@@ -571,9 +558,9 @@ public:
     }
 
 private:
-    static constexpr uint32_t kStates = 256;
-    static constexpr uint32_t kStages = 8;
-    static constexpr uint32_t kStageStates = 32;
+    static constexpr uint32_t kStates = kGfxRenderStates;
+    static constexpr uint32_t kStages = kGfxStages;
+    static constexpr uint32_t kStageStates = kGfxStageStates;
 
     bool Usable() const { return target_->Usable(); }
 
