@@ -315,24 +315,14 @@ bool SdlModalUi::BuildDialog(const DialogTemplate& dialog) {
     return true;
 }
 
+// Boxes are laid out in the game's client area (its frame), which is scaled
+// into the window with the frame.
 int SdlModalUi::ScreenWidth() const {
-    SDL_Renderer* renderer = owner_.context.renderer;
-    int w = 0, h = 0;
-    SDL_RenderGetLogicalSize(renderer, &w, &h);
-    if (w <= 0 && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
-        SDL_GetWindowSize(owner_.context.window, &w, &h);
-    }
-    return std::max(w, 1);
+    return std::max(owner_.context.clientWidth, 1);
 }
 
 int SdlModalUi::ScreenHeight() const {
-    SDL_Renderer* renderer = owner_.context.renderer;
-    int w = 0, h = 0;
-    SDL_RenderGetLogicalSize(renderer, &w, &h);
-    if (h <= 0 && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
-        SDL_GetWindowSize(owner_.context.window, &w, &h);
-    }
-    return std::max(h, 1);
+    return std::max(owner_.context.clientHeight, 1);
 }
 
 // Centred in the window; a box larger than the window starts at its top left
@@ -604,7 +594,16 @@ bool SdlModalUi::InClient(int x, int y, SDL_Rect* rect) const {
     return Inside(box_, x, y) && Inside(screen, x, y);
 }
 
-bool SdlModalUi::HandleEvent(const SDL_Event& event) {
+bool SdlModalUi::HandleEvent(const SDL_Event& windowEvent) {
+    if (SdlIsFullscreenKey(windowEvent)) {
+        if (windowEvent.key.repeat == 0) {
+            SdlSetFullscreen(owner_.context, !owner_.context.fullscreen);
+        }
+        dirty_ = true;
+        return true;
+    }
+    // The pointer's position in the box's own space: the frame's.
+    const SDL_Event event = SdlEventToFrame(owner_.context, windowEvent);
     switch (event.type) {
         case SDL_CONTROLLERBUTTONDOWN: {
             // A pad in a box: A is Enter, B is Esc, the d-pad the arrows.
@@ -903,7 +902,10 @@ void SdlModalUi::Draw() {
     }
     // Leave the renderer as the graphics service set it.
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, nullptr);
+    // The box is drawn over the frame in the frame's own size, and the whole
+    // is scaled into the window like a game frame.
+    SDL_Texture* canvas = SdlBoxFrame(owner_.context);
+    SDL_SetRenderTarget(renderer, canvas);
     SDL_Rect viewport;
     SDL_RenderGetViewport(renderer, &viewport);
     const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
@@ -933,7 +935,11 @@ void SdlModalUi::Draw() {
         ui->DrawBox(renderer);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_RenderPresent(renderer);
+    if (canvas != nullptr) {
+        SdlPresentFrame(owner_.context, canvas);
+    } else {
+        SDL_RenderPresent(renderer);
+    }
 
     SDL_SetRenderTarget(renderer, target);
     SDL_RenderSetViewport(renderer, &viewport);

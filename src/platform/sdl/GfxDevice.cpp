@@ -358,11 +358,10 @@ public:
         }
         SDL_Texture* frame = target_->frames[current_];
         if (frame != nullptr) {
-            SDL_SetRenderTarget(r, nullptr);
-            SDL_RenderSetClipRect(r, nullptr);
-            SDL_RenderCopy(r, frame, nullptr, nullptr);
+            SdlPresentFrame(*window_, frame);  // scaled into the window as it is now
+        } else {
+            SDL_RenderPresent(r);
         }
-        SDL_RenderPresent(r);
         if (frame != nullptr) {
             window_->lastFrame = frame;
             current_ ^= 1;
@@ -983,7 +982,8 @@ public:
         int w = static_cast<int>(params->backBufferWidth);
         int h = static_cast<int>(params->backBufferHeight);
         if (w <= 0 || h <= 0) {
-            SDL_GetWindowSize(context->window, &w, &h);
+            w = context->clientWidth;  // the client area, not the window's size on the screen
+            h = context->clientHeight;
         }
         params->backBufferWidth = static_cast<uint32_t>(w);
         params->backBufferHeight = static_cast<uint32_t>(h);

@@ -1,10 +1,12 @@
 #pragma once
 // What the SDL services share about the one game window: the window itself,
 // its renderer (created once, by whichever service needs it first), the copy
-// of the last presented frame that boxes and dialogs are drawn over, and who
-// holds the mouse. Private to src/platform/sdl.
+// of the last presented frame that boxes and dialogs are drawn over, who
+// holds the mouse, and how the frame is scaled into the window. Private to
+// src/platform/sdl.
 #include <SDL.h>
 
+#include "../common/ScreenFit.h"
 #include "platform/Window.h"
 
 struct SdlWindowContext {
@@ -13,6 +15,15 @@ struct SdlWindowContext {
     SDL_Texture* lastFrame = nullptr;  // the last presented game frame, or null
     bool mouseExclusive = false;       // relative mouse mode held by the input service
     bool hasFocus = false;
+
+    // The client area the game asked for (CreateWindowEx, MoveWindow): the
+    // size of its frame and of the space boxes are laid out in. The window on
+    // the screen may be larger or smaller; the frame is scaled into it.
+    int clientWidth = 0;
+    int clientHeight = 0;
+    SDL_Texture* boxFrame = nullptr;  // frame-sized target the boxes are drawn into
+    bool fullscreen = false;
+    SDL_Rect windowed{};  // place and size (points) of the window when not fullscreen
 };
 
 // The context of a window handle made by the SDL window system (null if none).
@@ -22,3 +33,32 @@ SdlWindowContext* SdlMainContext();
 // The window's renderer, created on first use with the renderer choice of the
 // graphics service (implemented in the graphics files).
 SDL_Renderer* SdlGetOrCreateRenderer(SdlWindowContext& context);
+
+// ---- The frame in the window (ScreenSdl.cpp) ----
+
+// Where the frame stands in the renderer's output, in output pixels (the
+// bars are what is left); outWidth/outHeight receive the output's size.
+FitRect SdlFrameFit(const SdlWindowContext& context, int* outWidth = nullptr,
+                    int* outHeight = nullptr);
+// Shows a frame-sized texture in the window: scaled as the settings say,
+// black bars around it, and presented.
+void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame);
+// The frame-sized target boxes and dialogs draw into (made on first use;
+// null if the renderer has no render targets).
+SDL_Texture* SdlBoxFrame(SdlWindowContext& context);
+// A mouse event with its position carried from window points to frame
+// pixels; any other event as it is.
+SDL_Event SdlEventToFrame(const SdlWindowContext& context, const SDL_Event& event);
+// The frame pixel's centre as a window point (for tests and pointers).
+SDL_Point SdlFrameToWindow(const SdlWindowContext& context, int x, int y);
+
+// F11, or Enter with Alt: the switch between window and fullscreen.
+bool SdlIsFullscreenKey(const SDL_Event& event);
+// Fullscreen on the desktop (no mode change), or back to the window's place
+// and size. The player's choice is saved in the settings.
+void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen);
+// The window's size changed: remembered for the next start when it is the
+// player's window size (not fullscreen, not maximised).
+void SdlNoteWindowSize(SdlWindowContext& context);
+// At exit: the window size the player left is saved if it changed.
+void SdlSaveWindowSize(const SdlWindowContext& context);

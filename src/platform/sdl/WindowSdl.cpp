@@ -15,6 +15,7 @@
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
 #include "platform/Controls.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -121,10 +122,14 @@ SdlWindowSystem::~SdlWindowSystem() {
 void SdlWindowSystem::ReleaseWindows() {
     for (auto& record : windows_) {
         SdlWindowContext& context = record->context;
+        if (Framed(record->style) && context.window != nullptr) {
+            SdlSaveWindowSize(context);
+        }
         if (context.renderer != nullptr) {
             SDL_DestroyRenderer(context.renderer);  // its textures go with it
             context.renderer = nullptr;
             context.lastFrame = nullptr;
+            context.boxFrame = nullptr;
         }
         if (context.window != nullptr) {
             SDL_DestroyWindow(context.window);
@@ -203,10 +208,26 @@ WindowHandle SdlWindowSystem::CreateWindowEx(uint32_t /*exStyle*/, const char* c
     const bool framed = Framed(style);
     const int clientW = std::max(1, width - (framed ? kSdlFrameLeft + kSdlFrameRight : 0));
     const int clientH = std::max(1, height - (framed ? kSdlFrameTop + kSdlFrameBottom : 0));
+    // A captioned window is the player's: it opens at the size the settings
+    // give, may be resized, maximised and made fullscreen, and uses every
+    // pixel of a high-density screen; the game's client area inside it stays
+    // clientW x clientH, scaled to fit.
+    const Settings& settings = TheSettings().current;
+    const int shownW = framed ? settings.windowWidth : clientW;
+    const int shownH = framed ? settings.windowHeight : clientH;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (framed) {
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (settings.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+    } else {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    const int shownX = x + (framed ? kSdlFrameLeft : 0);
+    const int shownY = y + (framed ? kSdlFrameTop : 0);
     SDL_Window* window =
-        SDL_CreateWindow(title != nullptr ? title : "", x + (framed ? kSdlFrameLeft : 0),
-                         y + (framed ? kSdlFrameTop : 0), clientW, clientH,
-                         SDL_WINDOW_HIDDEN | (framed ? 0 : SDL_WINDOW_BORDERLESS));
+        SDL_CreateWindow(title != nullptr ? title : "", shownX, shownY, shownW, shownH, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "tumbaroo: the window could not be created: %s\n", SDL_GetError());
         lastError_ = SYSERR_NOT_ENOUGH_MEMORY;
@@ -215,8 +236,15 @@ WindowHandle SdlWindowSystem::CreateWindowEx(uint32_t /*exStyle*/, const char* c
     if (cls->icon != nullptr) {
         SDL_SetWindowIcon(window, reinterpret_cast<SDL_Surface*>(cls->icon));
     }
+    if (framed) {
+        SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
+    }
     auto record = std::make_unique<WindowRecord>();
     record->context.window = window;
+    record->context.clientWidth = clientW;
+    record->context.clientHeight = clientH;
+    record->context.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    record->context.windowed = SDL_Rect{shownX, shownY, shownW, shownH};
     record->title = title != nullptr ? title : "";
     record->style = style;
     record->proc = cls->proc;
@@ -294,9 +322,10 @@ bool SdlWindowSystem::GetWindowRect(WindowHandle window, Rect* rect) {
         return false;
     }
     const bool framed = Framed(record->style);
-    int x = 0, y = 0, w = 0, h = 0;
+    int x = 0, y = 0;
     SDL_GetWindowPosition(record->context.window, &x, &y);
-    SDL_GetWindowSize(record->context.window, &w, &h);
+    const int w = record->context.clientWidth;
+    const int h = record->context.clientHeight;
     rect->left = x - (framed ? kSdlFrameLeft : 0);
     rect->top = y - (framed ? kSdlFrameTop : 0);
     rect->right = x + w + (framed ? kSdlFrameRight : 0);
@@ -310,9 +339,8 @@ bool SdlWindowSystem::GetClientRect(WindowHandle window, Rect* rect) {
         lastError_ = record == nullptr ? SYSERR_INVALID_WINDOW_HANDLE : SYSERR_INVALID_PARAMETER;
         return false;
     }
-    int w = 0, h = 0;
-    SDL_GetWindowSize(record->context.window, &w, &h);
-    *rect = Rect{0, 0, w, h};
+    // The client area the game asked for, whatever the window's size on the screen.
+    *rect = Rect{0, 0, record->context.clientWidth, record->context.clientHeight};
     return true;
 }
 
@@ -326,9 +354,22 @@ bool SdlWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width, i
     const bool framed = Framed(record->style);
     const int clientW = std::max(1, width - (framed ? kSdlFrameLeft + kSdlFrameRight : 0));
     const int clientH = std::max(1, height - (framed ? kSdlFrameTop + kSdlFrameBottom : 0));
-    SDL_SetWindowSize(record->context.window, clientW, clientH);
-    SDL_SetWindowPosition(record->context.window, x + (framed ? kSdlFrameLeft : 0),
-                          y + (framed ? kSdlFrameTop : 0));
+    SdlWindowContext& context = record->context;
+    context.clientWidth = clientW;
+    context.clientHeight = clientH;
+    const int shownX = x + (framed ? kSdlFrameLeft : 0);
+    const int shownY = y + (framed ? kSdlFrameTop : 0);
+    // The player's window keeps the size the player gave it; the new client
+    // area is scaled into it.
+    if (!framed) {
+        SDL_SetWindowSize(context.window, clientW, clientH);
+    }
+    if (context.fullscreen) {
+        context.windowed.x = shownX;  // where the window goes back to
+        context.windowed.y = shownY;
+    } else {
+        SDL_SetWindowPosition(context.window, shownX, shownY);
+    }
     record->rect = Rect{x, y, x + width, y + height};
     if (repaint) {
         paintPending_ = true;
@@ -395,6 +436,14 @@ void SdlWindowSystem::Post(WindowHandle window, uint32_t message, WParam wParam,
 
 void SdlWindowSystem::Translate(const SDL_Event& event) {
     WindowRecord* main = Main();
+    if (event.type == SDL_KEYDOWN) {
+        // The fullscreen switch is the window's; every other key is the input
+        // service's, read by polling.
+        if (main != nullptr && SdlIsFullscreenKey(event) && event.key.repeat == 0) {
+            SdlSetFullscreen(main->context, !main->context.fullscreen);
+        }
+        return;
+    }
     if (event.type == SDL_QUIT) {
         if (main != nullptr) {
             closePending_ = true;
@@ -458,10 +507,13 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
                 Post(handle, WM_ACTIVATE, click ? WA_CLICKACTIVE : WA_ACTIVE, 0);
                 break;
             }
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SdlNoteWindowSize(context);
+                paintPending_ = true;
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
                 paintPending_ = true;
                 break;
             case SDL_WINDOWEVENT_ENTER:
