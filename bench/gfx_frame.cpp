@@ -10,10 +10,12 @@
 // The pictures are the game's data files when the working directory (or
 // $TUMBAROO_DATA_DIR) has them, else generated stand-ins of the same sizes.
 //
-// Usage: bench_gfx_frame [frames] [--window]
+// Usage: bench_gfx_frame [frames] [--window [--size WxH] [--scaling smooth|sharp]]
 //   offscreen (always): median ms per frame, ours and direct SDL, in one run.
 //   --window: a real window (needs a display: `Xvfb :99 & DISPLAY=:99`), CPU
 //   time per frame of the whole process (all threads), and the renderer chosen.
+//   --size: the 640 x 480 frame scaled into a player's window of that size
+//   (the display must be at least as large), smooth unless --scaling says.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <time.h>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/Settings.h"
 #include "platform/Window.h"
 #include "sdl/GfxSdl.h"
 #include "sdl/SdlPlatform.h"
@@ -469,7 +472,14 @@ int Offscreen(const std::vector<Picture>& pictures, int frames) {
     return 0;
 }
 
-int Window(const std::vector<Picture>& pictures, int frames) {
+// The window's size on the screen; 0 x 0 = the frame's own 640 x 480.
+int Window(const std::vector<Picture>& pictures, int frames, int width, int height) {
+    const bool scaled = width > 0 && height > 0;
+    if (scaled) {
+        // A captioned window is the player's: it opens at the settings' size.
+        TheSettings().current.windowWidth = width;
+        TheSettings().current.windowHeight = height;
+    }
     if (!InstallSdlWindowSystem() || !InstallSdlGraphics()) {
         std::fprintf(stderr, "gfx_frame: no window system (is DISPLAY set?)\n");
         return 1;
@@ -480,8 +490,9 @@ int Window(const std::vector<Picture>& pictures, int frames) {
         return Win().DefWindowProc(w, m, wp, lp);
     };
     Win().RegisterClassEx(cls);
-    WindowHandle window = Win().CreateWindowEx(0, "GfxBench", "gfx_frame", WS_POPUP, 50, 50, 640,
-                                               480, nullptr, nullptr);
+    WindowHandle window = Win().CreateWindowEx(
+        0, "GfxBench", "gfx_frame", scaled ? WS_OVERLAPPEDWINDOW : WS_POPUP, scaled ? 0 : 50,
+        scaled ? 0 : 50, 640 + (scaled ? 16 : 0), 480 + (scaled ? 39 : 0), nullptr, nullptr);
     if (window == nullptr) {
         return 1;
     }
@@ -516,10 +527,22 @@ int Window(const std::vector<Picture>& pictures, int frames) {
         cpu.push_back(Cpu() - c0);
         wall.push_back(Now() - t0);
     }
+    int shownW = 0, shownH = 0;
+    if (context != nullptr) {
+        SDL_GetWindowSizeInPixels(context->window, &shownW, &shownH);
+    }
+    const bool sharp = TheSettings().current.scaling == ScalingMode::Sharp;
     std::printf(
-        "window frame (%s renderer), median of %zu frames: CPU %.3f ms (all threads), "
-        "wall %.3f ms (target: CPU <= 1 ms)\n",
-        info.name != nullptr ? info.name : "?", cpu.size(), Median(cpu), Median(wall));
+        "window frame %dx%d%s (%s renderer), median of %zu frames: CPU %.3f ms (all threads), "
+        "wall %.3f ms (target: CPU <= %s ms)\n",
+        shownW, shownH,
+        !scaled ? ""
+        : sharp ? " sharp"
+                : " smooth",
+        info.name != nullptr ? info.name : "?", cpu.size(), Median(cpu), Median(wall),
+        !scaled ? "1"
+        : sharp ? "1.2"
+                : "2.0");
     ours.Release();
     return 0;
 }
@@ -529,9 +552,16 @@ int Window(const std::vector<Picture>& pictures, int frames) {
 int main(int argc, char** argv) {
     int frames = 3000;
     bool window = false;
+    int width = 0, height = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") == 0) {
             window = true;
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) {
+                width = height = 0;
+            }
+        } else if (std::strcmp(argv[i], "--scaling") == 0 && i + 1 < argc) {
+            ParseScalingMode(argv[++i], &TheSettings().current.scaling);
         } else {
             frames = std::max(2000, std::atoi(argv[i]));
         }
@@ -547,7 +577,7 @@ int main(int argc, char** argv) {
         pictures = MakePictures(dir.string());
     }
     std::printf("pictures: %s\n", game ? "the game's data files" : "generated stand-ins");
-    int result = window ? Window(pictures, frames) : Offscreen(pictures, frames);
+    int result = window ? Window(pictures, frames, width, height) : Offscreen(pictures, frames);
     std::filesystem::remove_all(dir);
     return result;
 }

@@ -2,7 +2,9 @@
 // black bars, the mouse carried back from the window to the frame, and the
 // switch between window and fullscreen.
 #include <algorithm>
+#include <vector>
 
+#include "../common/FrameScaler.h"
 #include "SdlShared.h"
 #include "platform/Settings.h"
 
@@ -24,6 +26,47 @@ void OutputSize(const SdlWindowContext& context, int* w, int* h) {
             SDL_GetWindowSizeInPixels(context.window, w, h);
         }
     }
+}
+
+bool IsSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The software renderer draws into the window's own surface. Its scaled copy
+// is slow (bilinear above all), so a scaled frame is read out and scaled into
+// the surface by our own loops instead. False if that cannot be done here
+// (the caller then lets SDL copy).
+bool PresentScaledInSoftware(SdlWindowContext& context, SDL_Texture* frame, const FitRect& fit,
+                             bool smooth) {
+    static FrameScaler scaler;
+    static std::vector<uint32_t> pixels;
+    SDL_Renderer* r = context.renderer;
+    SDL_Surface* surface = SDL_GetWindowSurface(context.window);
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+        SDL_QueryTexture(frame, &format, nullptr, &w, &h) != 0 || SDL_BYTESPERPIXEL(format) != 4 ||
+        fit.x < 0 || fit.y < 0 || fit.x + fit.width > surface->w ||
+        fit.y + fit.height > surface->h) {
+        return false;
+    }
+    pixels.resize(static_cast<size_t>(w) * h);
+    SDL_SetRenderTarget(r, frame);
+    const bool read =
+        SDL_RenderReadPixels(r, nullptr, surface->format->format, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    if (!read || SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    const int pitch = surface->pitch / 4;
+    const PixelRows src{pixels.data(), w, h, w};
+    const PixelRows dst{
+        static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(fit.y) * pitch + fit.x,
+        fit.width, fit.height, pitch};
+    scaler.Scale(src, dst, smooth);
+    SDL_UnlockSurface(surface);
+    return true;
 }
 
 }  // namespace
@@ -50,6 +93,13 @@ void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame) {
     SDL_RenderSetClipRect(r, nullptr);
     int outW = 0, outH = 0;
     const FitRect fit = SdlFrameFit(context, &outW, &outH);
+    const bool software = IsSoftware(r);
+    // A renderer's back buffer is undefined after each present, so its bars
+    // are drawn every time; the software renderer's window surface keeps them.
+    const SDL_Surface* surface = software ? SDL_GetWindowSurface(context.window) : nullptr;
+    const bool barsKept = surface != nullptr && surface == context.barsSurface &&
+                          surface->w == context.barsWidth && surface->h == context.barsHeight &&
+                          fit == context.barsFit;
     // The bars: at most four strips around the frame.
     SDL_Rect bars[4];
     int count = 0;
@@ -65,17 +115,31 @@ void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame) {
     if (fit.x + fit.width < outW) {
         bars[count++] = SDL_Rect{fit.x + fit.width, fit.y, outW - fit.x - fit.width, fit.height};
     }
-    if (count > 0) {
+    if (count > 0 && !barsKept) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderFillRects(r, bars, count);
     }
+    context.barsSurface = surface;
+    if (surface != nullptr) {
+        context.barsWidth = surface->w;
+        context.barsHeight = surface->h;
+        context.barsFit = fit;
+    }
     if (frame != nullptr && fit.width > 0 && fit.height > 0) {
-        const bool sharp = TheSettings().current.scaling == ScalingMode::Sharp ||
-                           (fit.width == FrameWidth(context) && fit.height == FrameHeight(context));
-        SDL_SetTextureScaleMode(frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        const SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
-        SDL_RenderCopy(r, frame, nullptr, &dst);
+        const bool unscaled =
+            fit.width == FrameWidth(context) && fit.height == FrameHeight(context);
+        const bool sharp = TheSettings().current.scaling == ScalingMode::Sharp || unscaled;
+        bool done = false;
+        if (!unscaled && software) {
+            SDL_RenderFlush(r);  // the bars are in the surface before it is written
+            done = PresentScaledInSoftware(context, frame, fit, !sharp);
+        }
+        if (!done) {
+            SDL_SetTextureScaleMode(frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            const SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
+            SDL_RenderCopy(r, frame, nullptr, &dst);
+        }
     }
     SDL_RenderPresent(r);
 }

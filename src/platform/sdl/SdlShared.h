@@ -24,6 +24,11 @@ struct SdlWindowContext {
     SDL_Texture* boxFrame = nullptr;  // frame-sized target the boxes are drawn into
     bool fullscreen = false;
     SDL_Rect windowed{};  // place and size (points) of the window when not fullscreen
+    // The software renderer's window surface keeps its pixels between frames:
+    // the bars drawn into it, and for which surface, size and frame place.
+    const SDL_Surface* barsSurface = nullptr;
+    int barsWidth = 0, barsHeight = 0;
+    FitRect barsFit;
 };
 
 // The context of a window handle made by the SDL window system (null if none).
