@@ -330,16 +330,18 @@ inline long DifferingPixels(const Image& a, const Image& b, const Region& region
 // A virtual display of our own, on a free display number that Xvfb picks.
 class VirtualDisplay {
 public:
-    bool Start(const fs::path& workDir, std::string* error) {
+    bool Start(const fs::path& workDir, std::string* error,
+               const std::string& screen = "1024x768x24") {
         int fds[2];
         if (pipe(fds) != 0) {
             *error = "pipe failed";
             return false;
         }
         const std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                               "-screen",   "0",          "1024x768x24",
+                                               "-screen",   "0",          screen,
                                                "-nolisten", "tcp",        "-noreset"};
-        if (!xvfb_.Start(argv, MakeEnvironment({}), workDir, workDir / "xvfb.log", fds[1])) {
+        if (!xvfb_.Start(argv, MakeEnvironment({}), workDir, workDir / ("xvfb-" + screen + ".log"),
+                         fds[1])) {
             close(fds[0]);
             close(fds[1]);
             *error = "could not start Xvfb";

@@ -135,7 +135,7 @@ protected:
     }
 
     std::vector<std::string> Env() const {
-        return MakeEnvironment({{"DISPLAY", s_display->display()},
+        return MakeEnvironment({{"DISPLAY", display_.empty() ? s_display->display() : display_},
                                 {"XDG_DATA_HOME", (dir_ / "xdg-data").string()},
                                 {"SDL_VIDEODRIVER", "x11"},
                                 {"SDL_AUDIODRIVER", "dummy"},
@@ -256,6 +256,16 @@ protected:
         const CommandResult r =
             RunCommand({"import", "-window", window_, "-depth", "8", "ppm:" + out.string()}, Env(),
                        dir_, 15000);
+        if (r.exitCode == 0 && frameIn_) {
+            // The game's frame where it stands in a larger window, brought
+            // back to 640 x 480 to compare with the pictures.
+            const Region& f = *frameIn_;
+            const std::string crop = std::to_string(f.width) + "x" + std::to_string(f.height) +
+                                     "+" + std::to_string(f.x) + "+" + std::to_string(f.y);
+            RunCommand({"convert", out.string(), "-crop", crop, "+repage", "-resize", "640x480!",
+                        "-depth", "8", "ppm:" + out.string()},
+                       Env(), dir_, 15000);
+        }
         Image image = r.exitCode == 0 ? ReadPpm(out) : Image{};
         std::error_code ignored;
         if (std::getenv("TUMBAROO_E2E_KEEP") == nullptr) {
@@ -372,6 +382,9 @@ protected:
         ASSERT_TRUE(code.has_value()) << "the game did not end";
         EXPECT_EQ(*code, expected);
     }
+
+    std::string display_;            // a display of the test's own, or the suite's
+    std::optional<Region> frameIn_;  // where the frame stands in the window, if scaled
 
     static inline std::string s_binary;
     static inline std::string s_data;
@@ -766,4 +779,117 @@ TEST_F(GameWindowTest, AGamePlayedWithTheKeyboardOnly) {
     ExpectExitCode(0);
 }
 
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A player's desktop: a 1920 x 1080 screen with a window manager. F11 makes
+// the window fullscreen: the menu is shown scaled with black bars, a game
+// starts with the hand as usual, the help box of the first game is drawn
+// scaled and its OK button answers the desktop pointer at its scaled place,
+// and F11 again brings the window back.
+TEST_F(GameWindowTest, FullscreenAt1080pShowsTheGameScaledAndItsBoxAnswersTheScaledPointer) {
+    VirtualDisplay desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(dir_, &error, "1920x1080x24")) << error;
+    display_ = desktop.display();
+    Child wm;
+    ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, Env(), dir_, dir_ / "openbox.log"));
+    {
+        const auto deadline = Clock::now() + milliseconds(15000);
+        while (Clock::now() < deadline &&
+               RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Env(), dir_)
+                       .output.find("window id") == std::string::npos) {
+            SleepMs(100);
+        }
+    }
+
+    // No high-score file: a first run, whose first game opens the help box.
+    StartGame();
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    Key("F11");
+    Image full;
+    {
+        const auto deadline = Clock::now() + milliseconds(10000);
+        while (Clock::now() < deadline && !(full.width == 1920 && full.height == 1080)) {
+            SleepMs(200);
+            full = Screenshot();
+        }
+    }
+    ASSERT_EQ(full.width, 1920) << "F11 did not make the window fullscreen";
+    ASSERT_EQ(full.height, 1080);
+    SleepMs(500);
+    full = Screenshot();
+
+    // The menu, scaled as large as fits (1440 x 1080), black bars beside it;
+    // compared with the menu picture scaled the same way.
+    const Region frame{240, 0, 1440, 1080};
+    WritePpm(s_references["menu"], dir_ / "menu.ppm");
+    const CommandResult scaled =
+        RunCommand({"convert", (dir_ / "menu.ppm").string(), "-resize", "1440x1080!", "-background",
+                    "black", "-gravity", "center", "-extent", "1920x1080", "-depth", "8",
+                    "ppm:" + (dir_ / "menu-1080.ppm").string()},
+                   Env(), dir_, 20000);
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.output;
+    const Image menu1080 = ReadPpm(dir_ / "menu-1080.ppm");
+    EXPECT_LT(MeanDifference(full, menu1080, {}, 4), 25.0) << "not the menu, scaled";
+    Image black = menu1080;
+    std::fill(black.rgb.begin(), black.rgb.end(), 0);
+    EXPECT_LT(RegionDifference(full, black, {0, 0, 240, 1080}), 1.0) << "left bar";
+    EXPECT_LT(RegionDifference(full, black, {1680, 0, 240, 1080}), 1.0) << "right bar";
+    EXPECT_GT(RegionDifference(full, black, frame), 20.0) << "the frame is not black";
+
+    // A new game from the menu, with the hand as usual.
+    frameIn_ = frame;
+    NewGameFromMenu();
+    Image box;
+    ASSERT_TRUE(WaitForStill(10000, &box)) << "no help box over the first game";
+    EXPECT_NE(Classify(box), "menu");
+
+    // The box's OK button sits centred below its text: the desktop pointer
+    // goes up the box's middle, in steps smaller than a button, each step at
+    // its scaled place, until a click closes the box.
+    int closedAt = -1;
+    for (int y = 470; y > 240 && closedAt < 0; y -= 6) {
+        const int sx = frame.x + (320 * frame.width + frame.width / 2) / 640;
+        const int sy = frame.y + (y * frame.height + frame.height / 2) / 480;
+        Xdo({"mousemove", std::to_string(sx), std::to_string(sy)});
+        Click();
+        if (WaitForMotion(700)) {
+            closedAt = y;
+        }
+    }
+    ASSERT_GT(closedAt, 0) << "no click at the scaled place closed the box";
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show after the box";
+
+    // F11 again: back to the 640 x 480 window.
+    frameIn_.reset();
+    Key("F11");
+    Image window;
+    {
+        const auto deadline = Clock::now() + milliseconds(10000);
+        while (Clock::now() < deadline && !(window.width == 640 && window.height == 480)) {
+            SleepMs(200);
+            window = Screenshot();
+        }
+    }
+    EXPECT_EQ(window.width, 640) << "F11 did not bring the window back";
+    EXPECT_EQ(window.height, 480);
+    EXPECT_TRUE(WaitForScreen("background", 10000)) << "the game is not in the window";
+
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000)) << "Esc did not return to the menu";
+    Key("Escape");
+    ExpectExitCode(0);
+    // The player's last choice is kept for the next start.
+    std::ifstream in(dir_ / "config" / "tumbaroo" / "settings.ini");
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("fullscreen = false"), std::string::npos) << text.str();
+    wm.Stop();
+    desktop.Stop();
+}
+
+}  // namespace
 }  // namespace e2e
