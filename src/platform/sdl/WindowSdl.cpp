@@ -436,14 +436,6 @@ void SdlWindowSystem::Post(WindowHandle window, uint32_t message, WParam wParam,
 
 void SdlWindowSystem::Translate(const SDL_Event& event) {
     WindowRecord* main = Main();
-    if (event.type == SDL_KEYDOWN) {
-        // The fullscreen switch is the window's; every other key is the input
-        // service's, read by polling.
-        if (main != nullptr && SdlIsFullscreenKey(event) && event.key.repeat == 0) {
-            SdlSetFullscreen(main->context, !main->context.fullscreen);
-        }
-        return;
-    }
     if (event.type == SDL_QUIT) {
         if (main != nullptr) {
             closePending_ = true;
@@ -468,6 +460,10 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat == 0) {
+                // The fullscreen switch is the window's.
+                if (main != nullptr && SdlIsFullscreenKey(event)) {
+                    SdlSetFullscreen(main->context, !main->context.fullscreen);
+                }
                 MinimiseIgnored(event.key.windowID, false);
             }
             return;  // keys, text and wheel are the input service's, read by polling
