@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../common/PathText.h"
+#include "../common/Utf8.h"
 #include "DialogSdl.h"
 
 namespace {
@@ -35,10 +36,7 @@ std::vector<std::string> Wrap(TTF_Font* font, const std::string& line, int maxWi
     std::string current;
     size_t i = 0;
     while (i < line.size()) {
-        size_t next = i + 1;
-        while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) {
-            ++next;
-        }
+        const size_t next = Utf8NextBoundary(line, i);
         const std::string ch = line.substr(i, next - i);
         if (!current.empty() && Width(font, current + ch) > maxWidth) {
             const size_t blank = current.find_last_of(' ');
@@ -261,10 +259,8 @@ uint32_t SdlWindowSystem::GetDlgItemText(WindowHandle dialog, int id, char* buff
         lastError_ = ui == nullptr ? SYSERR_INVALID_WINDOW_HANDLE : SYSERR_CONTROL_ID_NOT_FOUND;
         return 0;
     }
-    size_t n = std::min(text->size(), static_cast<size_t>(maxCount - 1));
-    while (n > 0 && n < text->size() && (static_cast<unsigned char>((*text)[n]) & 0xC0) == 0x80) {
-        --n;  // never half a character
-    }
+    const size_t n =
+        Utf8CutPoint(*text, static_cast<size_t>(maxCount - 1));  // never half a character
     text->copy(buffer, n);
     buffer[n] = '\0';
     return static_cast<uint32_t>(n);
