@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "audio/SoundControls.h"
@@ -19,12 +18,14 @@
 #include "input/Input.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Recording.h"
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
 #include "resources/Resources.h"
 #include "shell/FramePacing.h"
+#include "shell/GameRecord.h"
 
 namespace {
 constexpr const char* kSourceName = kMainModule;
@@ -108,7 +109,11 @@ int RunMainLoop() {
         if (s_windowDestroyed) {
             continue;  // the quit message is already waiting
         }
+        const uint32_t lastFrame = g_frameTime;
         StepFrame(Win().TimeGetTime());
+        if (g_frameTime != lastFrame) {
+            AfterFrame();
+        }
         ApplySoundControls();
         if (g_quit) {
             return 0;
@@ -170,7 +175,7 @@ int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* 
         return kStartupFailedExitCode;
     }
     SetupRenderStates(640.0f, 480.0f);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(RandomSeed());
 
     // 10-14. The start stamp; the logo while the input devices are created.
     g_frameTime = win.TimeGetTime();

@@ -87,6 +87,26 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
     app.add_option("--data-dir", options->dataDir, "Where the pictures and sounds are")
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+    CLI::Option* record =
+        app.add_option("--record", options->recordFile, "Keep the game played in FILE")
+            ->type_name("FILE");
+    CLI::Option* replay = app.add_option("--replay", options->replayFile,
+                                         "Play the game kept in FILE again (Esc stops it)")
+                              ->type_name("FILE");
+    record->excludes(replay);
+    app.add_option("--replay-speed", options->replaySpeed,
+                   "Replay N times as fast as the game was played (0.1 to 100)")
+        ->type_name("N")
+        ->needs(replay)
+        ->check(CLI::Range(0.1, 100.0).description(""));
+    app.add_flag("--headless", options->headless,
+                 "Replay without a window or sound, as fast as it goes, and print the "
+                 "final score, the high-score table and a hash of the last frame")
+        ->needs(replay);
+    app.add_option("--replay-sounds", options->replaySounds,
+                   "Write the sounds the replay plays to FILE, one a line")
+        ->type_name("FILE")
+        ->needs(replay);
     app.footer(FilesText() +
                "\nKeys: F11 or Alt+Enter switch between window and fullscreen; M music, N sound "
                "effects, - and = the volume.\n"

@@ -17,6 +17,12 @@ struct CommandLine {
     std::optional<FrameRate> frameRate;  // --fps display|max
     std::string dataDir;                 // --data-dir DIR; empty = DefaultDataDir()
     bool mute = false;                   // --mute: no music and no sound effects this run
+    std::string recordFile;              // --record FILE: the game played is kept in FILE
+    std::string replayFile;              // --replay FILE: the game in FILE is played again
+    double replaySpeed = 1.0;            // --replay-speed N: N times as fast as it was played
+    bool headless = false;               // --headless: the replay with no window and no sound,
+                                         // as fast as it goes; prints the outcome
+    std::string replaySounds;            // --replay-sounds FILE: the sounds a replay played
 };
 
 // The largest --scale: beyond it no screen has room for the window.

@@ -1,5 +1,6 @@
 // The keyboard and gamepad fed into the mouse and keyboard readings.
 #include "ControlFeed.h"
+#include "Replay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ ControlContext CurrentControlContext() {
     return Controls().Context();
 }
 ControlKind LastControlUsed() {
-    return Controls().LastUsed();
+    return RecordedControlKind(Controls().LastUsed());
 }
 void ControlsAfterModal() {
     Controls().AfterModal();

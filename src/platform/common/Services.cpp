@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ControlFeed.h"
+#include "Replay.h"
 
 #include "platform/Graphics.h"
 #include "platform/Input.h"
@@ -93,7 +94,8 @@ Status CreateInputSystem(ModuleHandle instance, uint32_t version, InputSystem** 
     const Status result = g_inputBackend->CreateInputSystem(instance, version, system);
     if (Succeeded(result) && *system != nullptr) {
         // Keys and pads reach the game inside the keyboard and mouse readings.
-        *system = FeedInputSystem(*system);
+        // A recording keeps what the game reads, a replay gives it back.
+        *system = RecordedInputSystem(FeedInputSystem(*system));
         if (*system == nullptr) {
             return ERR_OUTOFMEMORY;
         }
@@ -109,5 +111,12 @@ Status CreateSoundDevice(const void* /*deviceGuid*/, SoundDevice** device) {
     if (g_soundBackend == nullptr) {
         return ERR_SND_NODRIVER;
     }
-    return g_soundBackend->CreateSoundDevice(device);
+    const Status result = g_soundBackend->CreateSoundDevice(device);
+    if (Succeeded(result) && *device != nullptr) {
+        *device = ListedSoundDevice(*device);
+        if (*device == nullptr) {
+            return ERR_OUTOFMEMORY;
+        }
+    }
+    return result;
 }

@@ -1,13 +1,96 @@
 // The program's entry point: reads the command line, finds the game's
 // directories, reads the settings, installs the SDL2 implementation of our
-// platform, runs the game's shell and returns its exit code.
+// platform, runs the game's shell and returns its exit code. With --record
+// or --replay a layer over the installed services keeps or gives back what
+// enters the game (src/platform/common/Replay).
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 
 #include "../../common/CommandLine.h"
+#include "../../common/Replay.h"
+#include "../GfxOffscreen.h"
 #include "../SdlPlatform.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "shell/GameRecord.h"
 #include "shell/TumbarooMain.h"
+
+namespace {
+
+// Exit codes of a replay: a file that cannot be replayed, a game that went
+// another way than the recorded one.
+constexpr int kBadRecordingExitCode = 2;
+constexpr int kReplayDivergedExitCode = 3;
+
+uint32_t s_lastFrameHash = 0;
+bool s_haveLastFrame = false;
+
+// The headless replay's last frame: the offscreen surface keeps it after the
+// game has released its device.
+void HashLastFrame() {
+    OffscreenFrame frame;
+    if (!ReadOffscreenFrame(&frame)) {
+        return;
+    }
+    uint32_t hash = 2166136261u;
+    for (uint32_t pixel : frame.pixels) {
+        for (int i = 0; i < 4; ++i) {
+            hash = (hash ^ ((pixel >> (8 * i)) & 0xFF)) * 16777619u;
+        }
+    }
+    s_lastFrameHash = hash;
+    s_haveLastFrame = true;
+}
+
+// A replay keeps its high scores apart from the player's: the table the
+// recorded game started with, in a directory of its own.
+std::string ReplayTableDir(const std::string& table) {
+    std::error_code ec;
+    std::string dir =
+        (std::filesystem::temp_directory_path(ec) / "tumbaroo-replay-XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) {
+        return "";
+    }
+    if (!table.empty()) {
+        std::ofstream(dir + "/hiscores.txt", std::ios::binary) << table;
+    }
+    return dir;
+}
+
+int ReportReplay(const CommandLine& options, int exitCode, const std::string& tableDir) {
+    const ReplayReport report = CurrentReplayReport();
+    if (options.headless) {
+        std::printf("frames %u\n", report.frames);
+        std::printf("score %u\n", LastGameScore());
+        std::printf("table\n%s", HighScoreTableText().c_str());
+        if (s_haveLastFrame) {
+            std::printf("frame hash %08x\n", s_lastFrameHash);
+        }
+    }
+    if (report.truncated) {
+        std::fprintf(stderr, "tumbaroo: %s ends early (after %zu bytes): replayed up to frame %u\n",
+                     options.replayFile.c_str(), report.validBytes, report.frames);
+    }
+    if (report.stopped && !report.reachedEnd) {
+        std::fprintf(stderr, "tumbaroo: replay stopped at frame %u\n", report.frames);
+    }
+    if (!tableDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tableDir, ec);
+    }
+    if (report.diverged) {
+        std::fprintf(stderr, "tumbaroo: the replay differs from %s at frame %u: %s\n",
+                     options.replayFile.c_str(), report.divergedFrame, report.divergence.c_str());
+        return kReplayDivergedExitCode;
+    }
+    return exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CommandLine options;
@@ -17,6 +100,16 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
+    // Recordings are named from where the player started the game.
+    std::error_code ec;
+    const std::filesystem::path startDir = std::filesystem::current_path(ec);
+    auto fromStart = [&startDir](const std::string& file) {
+        return file.empty() ? file : (startDir / file).string();
+    };
+    const std::string recordFile = fromStart(options.recordFile);
+    const std::string replayFile = fromStart(options.replayFile);
+    const std::string soundsFile = fromStart(options.replaySounds);
+
     // The game reads its pictures and sounds from its working directory: the
     // data directory becomes it; the high scores go to the player's own.
     if (!EnterGameDirectories(options.dataDir, GameDataDirLayout())) {
@@ -24,6 +117,13 @@ int main(int argc, char** argv) {
     }
     LoadRunSettings(SettingsFilePath());
     ApplyCommandLine(options, &TheSettings().current);
+    const std::string dataDir = std::filesystem::current_path(ec).string();
+
+    if (options.headless) {
+        // No display and no sound device needed.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
 
     // A service SDL cannot start is reported by the game when it is first
     // used (no window: nothing to show; no sound device: the game is silent).
@@ -32,10 +132,43 @@ int main(int argc, char** argv) {
         ShutdownSdlPlatform();
         return 1;
     }
-    InstallSdlGraphics();
+    std::string tableDir;
+    if (!replayFile.empty()) {
+        ReplayOptions replay;
+        replay.speed = options.headless ? 0.0 : options.replaySpeed;
+        replay.watch = !options.headless;
+        replay.soundsFile = soundsFile;
+        std::string table, error;
+        if (!StartReplay(replayFile, dataDir, replay, &table, &error)) {
+            std::fprintf(stderr, "tumbaroo: cannot replay %s\n", error.c_str());
+            ShutdownSdlPlatform();
+            return kBadRecordingExitCode;
+        }
+        tableDir = ReplayTableDir(table);
+        SetUserDataDir(tableDir);
+    } else if (!recordFile.empty()) {
+        std::string error;
+        if (!StartRecording(recordFile, dataDir, UserDataFile("hiscores.txt"), &error)) {
+            std::fprintf(stderr, "tumbaroo: cannot record: %s\n", error.c_str());
+            ShutdownSdlPlatform();
+            return 1;
+        }
+    }
+    if (options.headless) {
+        InstallSdlOffscreenGraphics();
+    } else {
+        InstallSdlGraphics();
+    }
     InstallSdlInput();
     InstallSdlSound();
-    const int exitCode = TumbarooMain();
+    int exitCode = TumbarooMain();
+    FinishRecording();
+    if (options.headless) {
+        HashLastFrame();
+    }
+    if (!replayFile.empty()) {
+        exitCode = ReportReplay(options, exitCode, tableDir);
+    }
     ShutdownSdlPlatform();
     return exitCode;
 }

@@ -1,0 +1,961 @@
+// Recording and replaying games: a window system laid over the installed one
+// (clock, message queue, window procedure, boxes and dialogs) and input
+// devices laid over the game's keyboard and mouse. Recording passes every call
+// on and writes what came back; replaying answers from the file.
+#include "Replay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <thread>
+
+#include "RecordingFile.h"
+#include "platform/Recording.h"
+#include "platform/Sound.h"
+#include "platform/Window.h"
+
+#ifndef TUMBAROO_VERSION
+#define TUMBAROO_VERSION "unknown"
+#endif
+
+namespace {
+
+enum class Mode { Off, Record, Replay };
+
+// The window messages that change the game's state.
+bool StateMessage(uint32_t message) {
+    return message == WM_ACTIVATE || message == WM_DESTROY || message == WM_LBUTTONDOWN ||
+           message == WM_RBUTTONDOWN;
+}
+
+// A dialog in a replay has no window; its procedure gets this handle.
+WindowHandle const kReplayDialog = reinterpret_cast<WindowHandle>(static_cast<uintptr_t>(0xD1A1));
+
+const char* KindName(RecEventKind kind) {
+    switch (kind) {
+        case RecEventKind::Clock:
+            return "a clock reading";
+        case RecEventKind::Keys:
+            return "a keyboard reading";
+        case RecEventKind::Mouse:
+            return "a mouse reading";
+        case RecEventKind::Result:
+            return "a device call";
+        case RecEventKind::Message:
+            return "a window message";
+        case RecEventKind::Box:
+            return "a box's answer";
+        case RecEventKind::DialogMsg:
+            return "a dialog message";
+        case RecEventKind::DialogText:
+            return "a dialog's text";
+        case RecEventKind::DialogEnd:
+            return "a dialog's end";
+        case RecEventKind::Seed:
+            return "the random seed";
+        case RecEventKind::Frame:
+            return "a frame's state";
+        case RecEventKind::Control:
+            return "the control in use";
+    }
+    return "an event";
+}
+
+class Recorder;
+Recorder* g_recorder = nullptr;
+ReplayReport g_lastReport;
+LResult RecordedWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+intptr_t RecordedDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam);
+
+class Recorder final : public WindowSystem {
+public:
+    Recorder(WindowSystem* inner, Mode mode) : inner_(inner), mode_(mode) {}
+
+    Mode mode() const { return mode_; }
+    RecordingWriter& writer() { return writer_; }
+    RecordingContents& contents() { return contents_; }
+    ReplayOptions options;
+    ReplayReport report;
+
+    // ---- the replay's cursor ----
+
+    bool AtEnd() const { return next_ >= contents_.events.size(); }
+    const RecEvent* Head() const { return AtEnd() ? nullptr : &contents_.events[next_]; }
+
+    // Window messages due before the game's next question reach its window
+    // procedure now, as they did while it was recorded.
+    void DeliverMessages() {
+        while (!stopping_ && Head() != nullptr && Head()->kind == RecEventKind::Message) {
+            const RecEvent e = *Head();
+            ++next_;
+            if (gameProc_ != nullptr) {
+                gameProc_(WindowForReplay(), e.message, static_cast<WParam>(e.wParam),
+                          static_cast<LParam>(e.lParam));
+            }
+        }
+    }
+
+    // The next event, which must be of `kind`; null when the recording has
+    // ended or goes another way (the replay then stops).
+    const RecEvent* Take(RecEventKind kind) {
+        DeliverMessages();
+        if (stopping_) {
+            return nullptr;
+        }
+        const RecEvent* e = Head();
+        if (e == nullptr) {
+            report.reachedEnd = true;
+            Stop();
+            return nullptr;
+        }
+        if (e->kind != kind) {
+            Diverge(std::string("the game asked for ") + KindName(kind) +
+                    " where the recording has " + KindName(e->kind));
+            return nullptr;
+        }
+        if (e->kind != RecEventKind::Clock) {
+            ++next_;  // a clock event is passed by TimeGetTime, after its run
+        }
+        return e;
+    }
+
+    void Diverge(const std::string& what) {
+        if (!report.diverged) {
+            report.diverged = true;
+            report.divergedFrame = report.frames;
+            report.divergence = what;
+        }
+        Stop();
+    }
+    void Stop() { stopping_ = true; }
+    bool Stopping() const { return stopping_; }
+
+    // ---- the game's state ----
+
+    void OnFrame(uint32_t hash) {
+        if (mode_ == Mode::Record) {
+            writer_.Frame(static_cast<uint8_t>(hash));
+            return;
+        }
+        if (mode_ != Mode::Replay || stopping_) {
+            return;
+        }
+        ++report.frames;
+        const RecEvent* e = Take(RecEventKind::Frame);
+        if (e != nullptr && e->value != (hash & 0xFF)) {
+            report.frames -= 1;
+            Diverge("the game's state after frame " + std::to_string(report.frames + 1) +
+                    " differs from the recording's");
+            report.divergedFrame = report.frames + 1;
+        }
+    }
+
+    uint32_t Seed(uint32_t real) {
+        if (mode_ == Mode::Record) {
+            writer_.Seed(real);
+            return real;
+        }
+        const RecEvent* e = Take(RecEventKind::Seed);
+        return e != nullptr ? e->value : real;
+    }
+
+    ControlKind Control(ControlKind real) {
+        if (mode_ == Mode::Record) {
+            if (real != lastControl_) {
+                writer_.Control(real);
+                lastControl_ = real;
+            }
+            return real;
+        }
+        if (mode_ == Mode::Replay) {
+            DeliverMessages();
+            const RecEvent* e = Head();
+            if (e != nullptr && e->kind == RecEventKind::Control) {
+                lastControl_ = static_cast<ControlKind>(e->value);
+                ++next_;
+            }
+        }
+        return lastControl_;
+    }
+
+    // Device call results: recorded, and given back in a replay.
+    Status DeviceResult(Status real) {
+        if (mode_ == Mode::Record) {
+            writer_.Result(real);
+            return real;
+        }
+        const RecEvent* e = Take(RecEventKind::Result);
+        return e != nullptr ? e->status : 0;
+    }
+
+    // A keyboard reading of 256 bytes, or a mouse reading.
+    Status KeyboardRead(Status real, uint8_t* keys) {
+        if (mode_ == Mode::Record) {
+            writer_.Keys(real, Succeeded(real) ? keys : nullptr);
+            return real;
+        }
+        const RecEvent* e = Take(RecEventKind::Keys);
+        if (e == nullptr) {
+            std::memset(keys, 0, 256);  // a stopped replay holds no key
+            return 0;
+        }
+        for (uint32_t i = 1; i < e->count; ++i) {
+            const RecKeyChange& c = contents_.keyChanges[e->extra + i - 1];
+            keys_[c.key] = c.value;
+        }
+        if (e->count > 0) {
+            std::memcpy(keys, keys_, 256);
+        }
+        return e->status;
+    }
+    Status MouseRead(Status real, MouseState* mouse) {
+        if (mode_ == Mode::Record) {
+            writer_.Mouse(real, Succeeded(real) ? mouse : nullptr);
+            return real;
+        }
+        const RecEvent* e = Take(RecEventKind::Mouse);
+        if (e == nullptr) {
+            *mouse = MouseState{};
+            return 0;
+        }
+        if (e->count > 0) {
+            *mouse = e->mouse;
+        }
+        return e->status;
+    }
+
+    // The watcher's Esc stops a replay.
+    void WatchKeys(const uint8_t* keys) {
+        if (options.watch && (keys[KEY_ESCAPE] & 0x80) != 0) {
+            report.stopped = true;
+            Stop();
+        }
+    }
+
+    // ---- the window procedure ----
+
+    LResult OnWindowMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+        if (mode_ == Mode::Record) {
+            if (StateMessage(message)) {
+                writer_.Message(message, wParam, lParam);
+            }
+            return gameProc_ != nullptr ? gameProc_(window, message, wParam, lParam) : 0;
+        }
+        // A replay: the real window's own state messages are not the game's.
+        if (message == WM_CLOSE || message == WM_DESTROY) {
+            report.stopped = true;
+            Stop();
+            return 0;
+        }
+        if (StateMessage(message)) {
+            return 0;
+        }
+        return gameProc_ != nullptr ? gameProc_(window, message, wParam, lParam) : 0;
+    }
+
+    intptr_t OnDialogMessage(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam) {
+        if (message == WM_INITDIALOG || message == WM_COMMAND) {
+            writer_.DialogMsg(message, wParam, message == WM_INITDIALOG ? 0 : lParam);
+        }
+        return dialogProc_ != nullptr ? dialogProc_(dialog, message, wParam, lParam) : 0;
+    }
+
+    // ---- WindowSystem ----
+
+    uint16_t RegisterClassEx(const WindowClassDesc& desc) override {
+        gameProc_ = desc.proc;
+        WindowClassDesc ours = desc;
+        ours.proc = RecordedWindowProc;
+        return inner_->RegisterClassEx(ours);
+    }
+    bool UnregisterClass(const char* className, ModuleHandle instance) override {
+        return inner_->UnregisterClass(className, instance);
+    }
+    WindowHandle CreateWindowEx(uint32_t exStyle, const char* className, const char* title,
+                                uint32_t style, int x, int y, int width, int height,
+                                WindowHandle parent, ModuleHandle instance) override {
+        window_ = inner_->CreateWindowEx(exStyle, className, title, style, x, y, width, height,
+                                         parent, instance);
+        return window_;
+    }
+    bool ShowWindow(WindowHandle window, int command) override {
+        return inner_->ShowWindow(window, command);
+    }
+    bool UpdateWindow(WindowHandle window) override { return inner_->UpdateWindow(window); }
+    bool GetWindowRect(WindowHandle window, Rect* rect) override {
+        return inner_->GetWindowRect(window, rect);
+    }
+    bool GetClientRect(WindowHandle window, Rect* rect) override {
+        return inner_->GetClientRect(window, rect);
+    }
+    bool MoveWindow(WindowHandle window, int x, int y, int width, int height,
+                    bool repaint) override {
+        return inner_->MoveWindow(window, x, y, width, height, repaint);
+    }
+    WindowHandle GetDesktopWindow() override { return inner_->GetDesktopWindow(); }
+    IconHandle LoadIcon(ModuleHandle instance, int id) override {
+        return inner_->LoadIcon(instance, id);
+    }
+    CursorHandle LoadCursor(ModuleHandle instance, int id) override {
+        return inner_->LoadCursor(instance, id);
+    }
+    CursorHandle SetCursor(CursorHandle cursor) override { return inner_->SetCursor(cursor); }
+
+    bool PeekMessage(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
+                     uint32_t removeFlags) override {
+        if (mode_ != Mode::Replay) {
+            return inner_->PeekMessage(msg, window, filterMin, filterMax, removeFlags);
+        }
+        // The real window's messages are handled here (its paint, the
+        // watcher closing it); the game's come from the recording.
+        Msg real;
+        while (!quitPosted_ && inner_->PeekMessage(&real, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (inner_->GetMessage(&real, nullptr, 0, 0) <= 0) {
+                report.stopped = true;
+                Stop();
+                break;
+            }
+            inner_->TranslateMessage(&real);
+            inner_->DispatchMessage(&real);
+        }
+        DeliverMessages();
+        if (stopping_ && !quitPosted_ && !destroySent_) {
+            // The end of a replay closes the game as closing its window does.
+            destroySent_ = true;
+            if (gameProc_ != nullptr) {
+                gameProc_(window_, WM_DESTROY, 0, 0);
+            }
+        }
+        if (!quitPosted_) {
+            return false;
+        }
+        *msg = Msg{};
+        msg->message = WM_QUIT;
+        msg->wParam = static_cast<WParam>(quitCode_);
+        return true;
+    }
+    int GetMessage(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax) override {
+        if (mode_ != Mode::Replay) {
+            return inner_->GetMessage(msg, window, filterMin, filterMax);
+        }
+        *msg = Msg{};
+        if (quitPosted_) {
+            msg->message = WM_QUIT;
+            msg->wParam = static_cast<WParam>(quitCode_);
+            return 0;
+        }
+        return 1;
+    }
+    bool TranslateMessage(const Msg* msg) override {
+        return mode_ == Mode::Replay ? true : inner_->TranslateMessage(msg);
+    }
+    LResult DispatchMessage(const Msg* msg) override {
+        return mode_ == Mode::Replay ? 0 : inner_->DispatchMessage(msg);
+    }
+    void PostQuitMessage(int exitCode) override {
+        if (mode_ == Mode::Replay) {
+            quitPosted_ = true;
+            quitCode_ = exitCode;
+            return;
+        }
+        inner_->PostQuitMessage(exitCode);
+    }
+    LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam,
+                          LParam lParam) override {
+        return inner_->DefWindowProc(window, message, wParam, lParam);
+    }
+    bool ValidateRect(WindowHandle window, const Rect* rect) override {
+        return inner_->ValidateRect(window, rect);
+    }
+
+    int MessageBox(WindowHandle owner, const char* text, const char* title,
+                   uint32_t style) override {
+        if (mode_ == Mode::Record) {
+            ++modal_;
+            const int button = inner_->MessageBox(owner, text, title, style);
+            --modal_;
+            writer_.Box(button);
+            return button;
+        }
+        if (mode_ != Mode::Replay) {
+            return inner_->MessageBox(owner, text, title, style);
+        }
+        DeliverMessages();
+        const RecEvent* e = Head();
+        if (e == nullptr || e->kind != RecEventKind::Box) {
+            // A box the recorded game never showed (this machine lacks
+            // something that one had): answered OK, as a player would.
+            std::fprintf(stderr, "tumbaroo: replay: a box the recording does not hold: %s\n",
+                         text != nullptr ? text : "");
+            return IDOK;
+        }
+        ++next_;
+        return static_cast<int>(e->value);
+    }
+
+    intptr_t DialogBoxParam(ModuleHandle instance, const DialogTemplate& dialog, WindowHandle owner,
+                            DialogProc proc, LParam initParam) override {
+        if (mode_ == Mode::Record) {
+            DialogProc outer = dialogProc_;
+            dialogProc_ = proc;
+            ++modal_;
+            const intptr_t result =
+                inner_->DialogBoxParam(instance, dialog, owner, RecordedDialogProc, initParam);
+            --modal_;
+            dialogProc_ = outer;
+            writer_.DialogEnd(result);
+            return result;
+        }
+        if (mode_ != Mode::Replay) {
+            return inner_->DialogBoxParam(instance, dialog, owner, proc, initParam);
+        }
+        // The dialog's procedure gets the recorded messages; what it sets is
+        // shown nowhere, what it reads comes from the recording.
+        for (;;) {
+            DeliverMessages();
+            const RecEvent* e = Head();
+            if (stopping_ || e == nullptr) {
+                if (e == nullptr) {
+                    report.reachedEnd = true;
+                }
+                Stop();
+                return 0;
+            }
+            if (e->kind == RecEventKind::DialogEnd) {
+                ++next_;
+                return static_cast<intptr_t>(e->lParam);
+            }
+            if (e->kind != RecEventKind::DialogMsg) {
+                Diverge(std::string("a dialog is open where the recording has ") +
+                        KindName(e->kind));
+                return 0;
+            }
+            const RecEvent m = *e;
+            ++next_;
+            proc(kReplayDialog, m.message, static_cast<WParam>(m.wParam),
+                 m.message == WM_INITDIALOG ? initParam : static_cast<LParam>(m.lParam));
+        }
+    }
+    bool EndDialog(WindowHandle dialog, intptr_t result) override {
+        return dialog == kReplayDialog ? true : inner_->EndDialog(dialog, result);
+    }
+    bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override {
+        return dialog == kReplayDialog ? true : inner_->SetDlgItemText(dialog, id, text);
+    }
+    uint32_t GetDlgItemText(WindowHandle dialog, int id, char* buffer, int maxCount) override {
+        if (dialog != kReplayDialog) {
+            const uint32_t got = inner_->GetDlgItemText(dialog, id, buffer, maxCount);
+            if (mode_ == Mode::Record) {
+                writer_.DialogText(buffer != nullptr && maxCount > 0 ? std::string(buffer, got)
+                                                                     : std::string());
+            }
+            return got;
+        }
+        const RecEvent* e = Take(RecEventKind::DialogText);
+        if (buffer == nullptr || maxCount <= 0) {
+            return 0;
+        }
+        const std::string text = e != nullptr ? contents_.texts[e->extra] : std::string();
+        const size_t n = std::min(text.size(), static_cast<size_t>(maxCount - 1));
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = 0;
+        return static_cast<uint32_t>(n);
+    }
+    LResult SendDlgMessage(WindowHandle dialog, uint32_t message, WParam wParam,
+                           LParam lParam) override {
+        return dialog == kReplayDialog ? 0
+                                       : inner_->SendDlgMessage(dialog, message, wParam, lParam);
+    }
+    LResult SendDlgItemMessage(WindowHandle dialog, int id, uint32_t message, WParam wParam,
+                               LParam lParam) override {
+        return dialog == kReplayDialog
+                   ? 0
+                   : inner_->SendDlgItemMessage(dialog, id, message, wParam, lParam);
+    }
+
+    int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) override {
+        return inner_->RegOpenKey(root, subKey, key);
+    }
+    int32_t RegQueryValueEx(RegKeyHandle key, const char* valueName, uint8_t* data,
+                            uint32_t* dataSize) override {
+        return inner_->RegQueryValueEx(key, valueName, data, dataSize);
+    }
+    int32_t RegCloseKey(RegKeyHandle key) override { return inner_->RegCloseKey(key); }
+
+    uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) override {
+        return inner_->GetCurrentDirectory(bufferLength, buffer);
+    }
+    uint32_t TimeBeginPeriod(uint32_t periodMs) override {
+        return inner_->TimeBeginPeriod(periodMs);
+    }
+    // The loop's pacing waits on a clock of its own; it decides when frames
+    // run, never what happens in them (the clock reads are recorded). A
+    // replay does not wait: it keeps the recorded time itself.
+    uint64_t TimeGetMicroseconds() override { return inner_->TimeGetMicroseconds(); }
+    bool WaitUntil(uint64_t deadline, bool wakeOnEvent) override {
+        if (mode_ == Mode::Replay) {
+            return false;
+        }
+        return inner_->WaitUntil(deadline, wakeOnEvent);
+    }
+    uint32_t GetRefreshRate(WindowHandle window) override { return inner_->GetRefreshRate(window); }
+
+    uint32_t TimeGetTime() override {
+        if (mode_ == Mode::Record) {
+            const uint32_t now = inner_->TimeGetTime();
+            if (modal_ == 0) {
+                writer_.Clock(now);
+            }
+            return now;
+        }
+        if (mode_ != Mode::Replay || modal_ > 0) {
+            return inner_->TimeGetTime();
+        }
+        const RecEvent* e = Take(RecEventKind::Clock);
+        if (e == nullptr) {
+            // Stopped: the clock stands, so no frame beyond the recording runs.
+            return clock_;
+        }
+        // A run of equal steps: the same event answers each read of it.
+        const uint32_t value = e->value + e->delta * repeatTaken_;
+        if (repeatTaken_ >= e->repeat) {
+            repeatTaken_ = 0;
+            ++next_;
+        } else {
+            ++repeatTaken_;
+        }
+        clock_ = value;
+        Pace(value);
+        return value;
+    }
+    void Sleep(uint32_t ms) override {
+        if (mode_ != Mode::Replay) {
+            inner_->Sleep(ms);
+        }
+        // A replay keeps the recorded time itself (Pace).
+    }
+    uint32_t GetLastError() override { return inner_->GetLastError(); }
+    ModuleHandle GetModuleHandle(const char* moduleName) override {
+        return inner_->GetModuleHandle(moduleName);
+    }
+    Status CoInitialize() override { return inner_->CoInitialize(); }
+    void CoUninitialize() override { inner_->CoUninitialize(); }
+    const char* ErrorString(Status code) override { return inner_->ErrorString(code); }
+    const char* ErrorDescription(Status code) override { return inner_->ErrorDescription(code); }
+    void Trace(const char* file, int line, Status code, const char* text) override {
+        inner_->Trace(file, line, code, text);
+    }
+
+    WindowSystem* inner() const { return inner_; }
+
+private:
+    WindowHandle WindowForReplay() const { return window_; }
+
+    // At the replay's speed the recorded clock runs beside the real one.
+    void Pace(uint32_t recorded) {
+        if (options.speed <= 0.0) {
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        if (!paceStarted_) {
+            paceStarted_ = true;
+            paceStart_ = Clock::now();
+            paceRecorded_ = recorded;
+            return;
+        }
+        const double ms = static_cast<double>(recorded - paceRecorded_) / options.speed;
+        const auto due = paceStart_ + std::chrono::microseconds(static_cast<int64_t>(ms * 1000.0));
+        const auto now = Clock::now();
+        if (due > now) {
+            std::this_thread::sleep_for(due - now);
+        }
+    }
+
+    WindowSystem* inner_;
+    Mode mode_;
+    RecordingWriter writer_;
+    RecordingContents contents_;
+    size_t next_ = 0;
+    uint32_t repeatTaken_ = 0;
+    WindowProc gameProc_ = nullptr;
+    DialogProc dialogProc_ = nullptr;
+    WindowHandle window_ = nullptr;
+    int modal_ = 0;
+    bool stopping_ = false;
+    bool quitPosted_ = false;
+    bool destroySent_ = false;
+    int quitCode_ = 0;
+    uint32_t clock_ = 0;
+    uint8_t keys_[256] = {};
+    ControlKind lastControl_ = CONTROL_MOUSE;
+    bool paceStarted_ = false;
+    std::chrono::steady_clock::time_point paceStart_;
+    uint32_t paceRecorded_ = 0;
+};
+
+LResult RecordedWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    return g_recorder != nullptr ? g_recorder->OnWindowMessage(window, message, wParam, lParam) : 0;
+}
+
+intptr_t RecordedDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam) {
+    return g_recorder != nullptr ? g_recorder->OnDialogMessage(dialog, message, wParam, lParam) : 0;
+}
+
+// ---- the input devices ----
+
+class RecordedDevice final : public InputDevice {
+public:
+    RecordedDevice(InputDevice* inner, InputDeviceKind kind) : inner_(inner), kind_(kind) {}
+    ~RecordedDevice() override {
+        if (inner_ != nullptr) {
+            inner_->Release();
+        }
+    }
+
+    Status SetDataFormat(const InputDataFormat* format) override {
+        return Call([&] { return inner_->SetDataFormat(format); }, true);
+    }
+    Status SetCooperativeLevel(WindowHandle window, uint32_t flags) override {
+        // A replay never holds the watcher's mouse.
+        return Call([&] { return inner_->SetCooperativeLevel(window, flags); }, Keyboard());
+    }
+    Status Acquire() override {
+        return Call([&] { return inner_->Acquire(); }, Keyboard());
+    }
+    Status Unacquire() override {
+        return Call([&] { return inner_->Unacquire(); }, Keyboard());
+    }
+    Status GetDeviceState(uint32_t size, void* data) override {
+        Recorder* r = g_recorder;
+        const bool replay = r != nullptr && r->mode() == Mode::Replay;
+        if (!replay) {
+            const Status real = inner_ != nullptr ? inner_->GetDeviceState(size, data) : ERR_FAIL;
+            if (r == nullptr || data == nullptr) {
+                return real;
+            }
+            if (Keyboard() && size == 256) {
+                return r->KeyboardRead(real, static_cast<uint8_t*>(data));
+            }
+            if (!Keyboard() && size == sizeof(MouseState)) {
+                return r->MouseRead(real, static_cast<MouseState*>(data));
+            }
+            return real;
+        }
+        if (data == nullptr) {
+            return ERR_INVALIDARG;
+        }
+        if (Keyboard() && size == 256) {
+            uint8_t watcher[256] = {};
+            if (inner_ != nullptr && Succeeded(inner_->GetDeviceState(256, watcher))) {
+                r->WatchKeys(watcher);
+            }
+            return r->KeyboardRead(0, static_cast<uint8_t*>(data));
+        }
+        if (!Keyboard() && size == sizeof(MouseState)) {
+            return r->MouseRead(0, static_cast<MouseState*>(data));
+        }
+        return ERR_INVALIDARG;
+    }
+
+private:
+    bool Keyboard() const { return kind_ == INPUTDEV_SYSKEYBOARD; }
+
+    // A device call: recorded; in a replay the recorded result is the
+    // answer, and the real device is asked only when `alsoReal`.
+    template <typename F>
+    Status Call(F real, bool alsoReal) {
+        Recorder* r = g_recorder;
+        const bool replay = r != nullptr && r->mode() == Mode::Replay;
+        Status result = ERR_FAIL;
+        if (inner_ != nullptr && (!replay || alsoReal)) {
+            result = real();
+        }
+        return r != nullptr ? r->DeviceResult(result) : result;
+    }
+
+    InputDevice* inner_;
+    InputDeviceKind kind_;
+};
+
+class RecordedSystem final : public InputSystem {
+public:
+    explicit RecordedSystem(InputSystem* inner) : inner_(inner) {}
+    ~RecordedSystem() override { inner_->Release(); }
+
+    Status CreateDevice(InputDeviceKind kind, InputDevice** device) override {
+        if (device == nullptr) {
+            return inner_->CreateDevice(kind, device);
+        }
+        InputDevice* real = nullptr;
+        Status result = inner_->CreateDevice(kind, &real);
+        if (Failed(result)) {
+            real = nullptr;
+        }
+        if (g_recorder != nullptr) {
+            result = g_recorder->DeviceResult(result);
+        }
+        *device = nullptr;
+        if (Failed(result)) {
+            if (real != nullptr) {
+                real->Release();
+            }
+            return result;
+        }
+        auto* recorded = new (std::nothrow) RecordedDevice(real, kind);
+        if (recorded == nullptr) {
+            if (real != nullptr) {
+                real->Release();
+            }
+            return ERR_OUTOFMEMORY;
+        }
+        *device = recorded;
+        return result;
+    }
+
+private:
+    InputSystem* inner_;
+};
+
+// ---- the sounds a replay plays, listed for the golden tests ----
+
+class SoundList {
+public:
+    bool Open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        return file_ != nullptr;
+    }
+    ~SoundList() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    void Play(uint32_t frame, int buffer, int32_t volume, int32_t pan, uint32_t frequency,
+              uint32_t flags) {
+        if (file_ != nullptr) {
+            std::fprintf(file_, "frame %u buffer %d volume %d pan %d frequency %u%s\n", frame,
+                         buffer, volume, pan, frequency, flags != 0 ? " looping" : "");
+        }
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+SoundList* g_soundList = nullptr;
+int g_soundBuffers = 0;
+
+class ListedBuffer final : public SoundBuffer {
+public:
+    ListedBuffer(SoundBuffer* inner, int index) : inner_(inner), index_(index) {}
+    ~ListedBuffer() override { inner_->Release(); }
+    Status QueryBuffer8(SoundBuffer** buffer8) override {
+        AddRef();
+        *buffer8 = this;
+        return 0;
+    }
+    Status SetFormat(const WaveFormat* format) override { return inner_->SetFormat(format); }
+    Status Play(uint32_t reserved, uint32_t priority, uint32_t flags) override {
+        if (g_soundList != nullptr) {
+            g_soundList->Play(CurrentReplayReport().frames, index_, volume_, pan_, frequency_,
+                              flags);
+        }
+        return inner_->Play(reserved, priority, flags);
+    }
+    Status Stop() override { return inner_->Stop(); }
+    Status SetCurrentPosition(uint32_t bytePosition) override {
+        return inner_->SetCurrentPosition(bytePosition);
+    }
+    Status SetVolume(int32_t hundredthsDb) override {
+        volume_ = hundredthsDb;
+        return inner_->SetVolume(hundredthsDb);
+    }
+    Status SetPan(int32_t pan) override {
+        pan_ = pan;
+        return inner_->SetPan(pan);
+    }
+    Status SetFrequency(uint32_t samplesPerSec) override {
+        frequency_ = samplesPerSec;
+        return inner_->SetFrequency(samplesPerSec);
+    }
+    Status Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1, void** region2,
+                uint32_t* bytes2, uint32_t flags) override {
+        return inner_->Lock(offset, bytes, region1, bytes1, region2, bytes2, flags);
+    }
+    Status Unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) override {
+        return inner_->Unlock(region1, bytes1, region2, bytes2);
+    }
+
+private:
+    SoundBuffer* inner_;
+    int index_;
+    int32_t volume_ = 0;
+    int32_t pan_ = 0;
+    uint32_t frequency_ = 0;
+};
+
+class ListedDevice final : public SoundDevice {
+public:
+    explicit ListedDevice(SoundDevice* inner) : inner_(inner) {}
+    ~ListedDevice() override { inner_->Release(); }
+    Status SetCooperativeLevel(WindowHandle window, uint32_t level) override {
+        return inner_->SetCooperativeLevel(window, level);
+    }
+    Status CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer) override {
+        const Status result = inner_->CreateSoundBuffer(desc, buffer);
+        if (Succeeded(result) && buffer != nullptr && *buffer != nullptr) {
+            auto* listed = new (std::nothrow) ListedBuffer(*buffer, g_soundBuffers++);
+            if (listed == nullptr) {
+                (*buffer)->Release();
+                *buffer = nullptr;
+                return ERR_OUTOFMEMORY;
+            }
+            *buffer = listed;
+        }
+        return result;
+    }
+    Status CreateMusicStream(const char* path, MusicStream** stream) override {
+        return inner_->CreateMusicStream(path, stream);
+    }
+    Status SetEffectsVolume(int32_t hundredthsDb) override {
+        return inner_->SetEffectsVolume(hundredthsDb);
+    }
+
+private:
+    SoundDevice* inner_;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.substr(0, 65535);
+}
+
+bool Begin(Mode mode) {
+    if (g_recorder != nullptr) {
+        return false;
+    }
+    g_recorder = new Recorder(&Win(), mode);
+    return true;
+}
+
+}  // namespace
+
+uint32_t RandomSeed() {
+    const auto real = static_cast<uint32_t>(std::time(nullptr));
+    return g_recorder != nullptr ? g_recorder->Seed(real) : real;
+}
+
+void NoteFrameState(uint32_t stateHash) {
+    if (g_recorder != nullptr) {
+        g_recorder->OnFrame(stateHash);
+    }
+}
+
+InputSystem* RecordedInputSystem(InputSystem* system) {
+    if (g_recorder == nullptr || system == nullptr) {
+        return system;
+    }
+    auto* recorded = new (std::nothrow) RecordedSystem(system);
+    if (recorded == nullptr) {
+        system->Release();
+    }
+    return recorded;
+}
+
+SoundDevice* ListedSoundDevice(SoundDevice* device) {
+    if (g_soundList == nullptr || device == nullptr) {
+        return device;
+    }
+    auto* listed = new (std::nothrow) ListedDevice(device);
+    if (listed == nullptr) {
+        device->Release();
+    }
+    return listed;
+}
+
+ControlKind RecordedControlKind(ControlKind kind) {
+    return g_recorder != nullptr ? g_recorder->Control(kind) : kind;
+}
+
+bool StartRecording(const std::string& path, const std::string& dataDir,
+                    const std::string& tablePath, std::string* error) {
+    RecHeader header;
+    header.gameVersion = TUMBAROO_VERSION;
+    header.dataChecksum = DataFilesChecksum(dataDir);
+    header.startTable = tablePath.empty() ? std::string() : ReadWholeFile(tablePath);
+    if (!Begin(Mode::Record)) {
+        *error = "a recording or replay is already running";
+        return false;
+    }
+    if (!g_recorder->writer().Open(path, header, error)) {
+        delete g_recorder;
+        g_recorder = nullptr;
+        return false;
+    }
+    InstallWindowSystem(g_recorder);
+    return true;
+}
+
+bool StartReplay(const std::string& path, const std::string& dataDir, const ReplayOptions& options,
+                 std::string* startTable, std::string* error) {
+    RecordingContents contents;
+    const RecReadResult read = ReadRecordingFile(path, &contents, error);
+    if (read != RecReadResult::Ok) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    if (contents.header.gameVersion != TUMBAROO_VERSION) {
+        *error = path + ": recorded with tumbaroo " + contents.header.gameVersion +
+                 "; this is tumbaroo " + TUMBAROO_VERSION;
+        return false;
+    }
+    if (contents.header.dataChecksum != DataFilesChecksum(dataDir)) {
+        *error = path + ": recorded with other data files than those in " + dataDir;
+        return false;
+    }
+    if (!Begin(Mode::Replay)) {
+        *error = "a recording or replay is already running";
+        return false;
+    }
+    if (!options.soundsFile.empty()) {
+        g_soundList = new SoundList;
+        if (!g_soundList->Open(options.soundsFile)) {
+            *error = "cannot write " + options.soundsFile;
+            delete g_soundList;
+            g_soundList = nullptr;
+            return false;
+        }
+        g_soundBuffers = 0;
+    }
+    *startTable = contents.header.startTable;
+    g_recorder->contents() = std::move(contents);
+    g_recorder->options = options;
+    g_recorder->report.replaying = true;
+    g_recorder->report.truncated = g_recorder->contents().truncated;
+    g_recorder->report.validBytes = g_recorder->contents().validBytes;
+    InstallWindowSystem(g_recorder);
+    return true;
+}
+
+void FinishRecording() {
+    if (g_recorder == nullptr) {
+        return;
+    }
+    g_recorder->writer().Close();
+    if (g_recorder->mode() == Mode::Replay && g_recorder->AtEnd()) {
+        g_recorder->report.reachedEnd = true;
+    }
+    InstallWindowSystem(g_recorder->inner());
+    g_lastReport = g_recorder->report;
+    // Devices the game still holds pass their calls straight on from now.
+    delete g_recorder;
+    g_recorder = nullptr;
+}
+
+ReplayReport CurrentReplayReport() {
+    return g_recorder != nullptr ? g_recorder->report : g_lastReport;
+}
