@@ -343,8 +343,7 @@ void RecordingWriter::Control(uint32_t kind) {
         return;
     EndClockRun();
     runPossible_ = false;
-    PutByte(kTagControl);
-    PutVarint(kind);
+    PutByte(static_cast<uint8_t>(kTagControl + std::min<uint32_t>(kind, 2)));
 }
 
 void RecordingWriter::Flush() {
@@ -517,9 +516,9 @@ RecReadResult ParseRecording(const uint8_t* bytes, size_t size, RecordingContent
             uint8_t hash = 0;
             ok = in.Byte(&hash);
             e.value = hash;
-        } else if (tag == kTagControl) {
+        } else if (tag >= kTagControl && tag <= kTagControl + 2) {
             e.kind = RecEventKind::Control;
-            ok = in.Varint32(&e.value) && e.value <= 2;
+            e.value = tag - kTagControl;
         } else if (tag == kTagEnd) {
             ended = true;
             contents->validBytes = in.Offset();

@@ -164,21 +164,16 @@ public:
         return e != nullptr ? e->value : real;
     }
 
+    // The kind of control the prompts name: kept at every question, as the
+    // prompts may ask in the middle of a frame.
     ControlKind Control(ControlKind real) {
         if (mode_ == Mode::Record) {
-            if (real != lastControl_) {
-                writer_.Control(real);
-                lastControl_ = real;
-            }
+            writer_.Control(real);
             return real;
         }
-        if (mode_ == Mode::Replay) {
-            DeliverMessages();
-            const RecEvent* e = Head();
-            if (e != nullptr && e->kind == RecEventKind::Control) {
-                lastControl_ = static_cast<ControlKind>(e->value);
-                ++next_;
-            }
+        const RecEvent* e = Take(RecEventKind::Control);
+        if (e != nullptr) {
+            lastControl_ = static_cast<ControlKind>(e->value);
         }
         return lastControl_;
     }
@@ -323,7 +318,9 @@ public:
             inner_->TranslateMessage(&real);
             inner_->DispatchMessage(&real);
         }
-        DeliverMessages();
+        // The game's own messages reach it at its next question (as they
+        // were recorded between two of them), never here: one recorded
+        // inside a box must reach it inside that box.
         if (stopping_ && !quitPosted_ && !destroySent_) {
             // The end of a replay closes the game as closing its window does.
             destroySent_ = true;

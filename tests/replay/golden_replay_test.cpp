@@ -1,0 +1,194 @@
+// Whole recorded games, replayed headless by the real program: each must end
+// with the score, table, last frame and sounds written beside its recording.
+// A change of any rule shows as a replay that goes another way, and the
+// program names the first frame whose state differs. Also: a recording cut
+// short by a crash replays up to where it ends, and files that cannot be
+// replayed end the program with exit code 2 and a message.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Golden(const std::string& name) {
+    return std::string(TUMBAROO_TEST_SOURCE_DIR) + "/tests/replay/golden/" + name;
+}
+
+struct GameRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the game with these arguments from the data directory; standard
+// output and error are kept apart (the trace goes to standard error).
+GameRun RunGame(const std::vector<std::string>& args, const TempDir& dir) {
+    std::string command = "cd '" + std::string(TUMBAROO_TEST_DATA_DIR) +
+                          "' && ASAN_OPTIONS=detect_leaks=0 '" + TUMBAROO_TEST_BINARY + "'";
+    for (const std::string& a : args) {
+        command += " '" + a + "'";
+    }
+    command += " >'" + dir.Path("out.txt") + "' 2>'" + dir.Path("err.txt") + "'";
+    GameRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(dir.Path("out.txt"));
+    run.err = ReadText(dir.Path("err.txt"));
+    return run;
+}
+
+// The program's own messages on standard error, without the trace lines.
+std::string Messages(const std::string& err) {
+    std::string kept;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("tumbaroo:", 0) == 0) {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
+}
+
+class GoldenReplay : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+TEST_P(GoldenReplay, EndsAsRecorded) {
+    const std::string name = GetParam();
+    TempDir dir("golden");
+    const std::string sounds = dir.Path("sounds.txt");
+    const GameRun run =
+        RunGame({"--replay", Golden(name + ".rec"), "--headless", "--replay-sounds", sounds}, dir);
+    EXPECT_EQ(run.exitCode, 0) << Messages(run.err);
+    EXPECT_EQ(Messages(run.err), "");
+    EXPECT_EQ(run.out, ReadText(Golden(name + ".out")));
+    EXPECT_EQ(ReadText(sounds), ReadText(Golden(name + ".sounds")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, GoldenReplay, ::testing::Values("short", "long", "breaks"));
+
+TEST(GoldenReplayFiles, TheLongGameHoldsMinutesOfPlayAndTheShortOneEndsSoon) {
+    // The replays' frame counts, from the outcomes beside the recordings.
+    auto frames = [](const std::string& name) {
+        const std::string out = ReadText(Golden(name + ".out"));
+        return std::stoul(out.substr(out.find("frames ") + 7));
+    };
+    EXPECT_GT(frames("long"), 60u * 60 * 3);  // more than three minutes at 60 frames a second
+    EXPECT_LT(frames("short"), frames("long"));
+}
+
+TEST(ReplayOfAChangedGame, NamesTheFirstFrameThatDiffers) {
+    // The short game with one mouse reading changed in the middle: the game
+    // goes another way from there, and the replay says where.
+    TempDir dir("golden");
+    std::string bytes = ReadText(Golden("short.rec"));
+    // The mouse readings with motion: flags 0x81 (lX follows). Change the
+    // 200th one's motion.
+    int seen = 0;
+    size_t at = std::string::npos;
+    for (size_t i = 40; i + 1 < bytes.size(); ++i) {
+        if (static_cast<uint8_t>(bytes[i]) == 0x81 && ++seen == 200) {
+            at = i + 1;
+            break;
+        }
+    }
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x08);
+    std::ofstream(dir.Path("changed.rec"), std::ios::binary) << bytes;
+    const GameRun run = RunGame({"--replay", dir.Path("changed.rec"), "--headless"}, dir);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find("the replay differs from"), std::string::npos) << Messages(run.err);
+    EXPECT_NE(run.err.find(" at frame "), std::string::npos);
+}
+
+TEST(ReplayOfBadFiles, EndWithExitCodeTwoAndSayWhy) {
+    TempDir dir("golden");
+    const std::string good = ReadText(Golden("short.rec"));
+    std::string otherFormat = good;
+    otherFormat[8] = 9;
+    // The header: "TUMBAREC", the format (2 bytes), the game version's
+    // length and text, the data files' checksum.
+    const size_t versionLength = static_cast<uint8_t>(good[10]);
+    std::string otherVersion = good;
+    otherVersion[11] = 'X';
+    std::string otherData = good;
+    otherData[11 + versionLength] = static_cast<char>(otherData[11 + versionLength] ^ 0x55);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"text.rec", "not a recording\n", "not a Tumbaroo recording"},
+        {"format.rec", otherFormat, "format 9"},
+        {"version.rec", otherVersion, "recorded with tumbaroo"},
+        {"data.rec", otherData, "other data files"},
+        {"header.rec", good.substr(0, 15), "cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir.Path(c.name), std::ios::binary) << c.bytes;
+        const GameRun run = RunGame({"--replay", dir.Path(c.name), "--headless"}, dir);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(Messages(run.err).find(c.says), std::string::npos) << run.err;
+    }
+    const GameRun missing = RunGame({"--replay", dir.Path("none.rec"), "--headless"}, dir);
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(Messages(missing.err).find("none.rec"), std::string::npos);
+}
+
+TEST(ReplayOfACrashedRecording, ReplaysUpToWhereItEndsAndSaysSo) {
+    TempDir dir("golden");
+    const std::string file = dir.Path("crashed.rec");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(TUMBAROO_TEST_DATA_DIR) != 0) {
+            _exit(1);
+        }
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(TUMBAROO_MAKE_RECORDING, TUMBAROO_MAKE_RECORDING, "long", file.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The recording grows as the game goes; kill the program in the middle.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadText(file).size() < 20000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(ReadText(file).size(), 20000u);
+
+    const GameRun run = RunGame({"--replay", file, "--headless"}, dir);
+    EXPECT_EQ(run.exitCode, 0) << Messages(run.err);
+    EXPECT_NE(Messages(run.err).find("ends early"), std::string::npos) << Messages(run.err);
+    EXPECT_NE(Messages(run.err).find("replayed up to frame"), std::string::npos);
+    EXPECT_EQ(Messages(run.err).find("differs"), std::string::npos) << Messages(run.err);
+    const size_t framesAt = run.out.find("frames ");
+    ASSERT_NE(framesAt, std::string::npos);
+    EXPECT_GT(std::stoul(run.out.substr(framesAt + 7)), 1000u);
+}
