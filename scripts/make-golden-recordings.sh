@@ -1,0 +1,18 @@
+#!/bin/bash
+# Makes the golden tests' recorded games again (after a change of the game's
+# rules, which the golden tests report as a replay that differs) and writes
+# the outcome of their headless replay beside them.
+#   scripts/make-golden-recordings.sh [BUILD_DIR]     (default build/asan)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/asan}" && pwd)
+golden=$root/tests/replay/golden
+data=$root/build/data
+export ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+cd "$data"
+for game in short long breaks; do
+    "$build/tests/tumbaroo_make_recording" "$game" "$golden/$game.rec" 2>/dev/null
+    "$build/tumbaroo" --replay "$golden/$game.rec" --headless \
+        --replay-sounds "$golden/$game.sounds" >"$golden/$game.out" 2>/dev/null
+    echo "$game: $(head -2 "$golden/$game.out" | tr '\n' ' ')"
+done
