@@ -98,15 +98,34 @@ TEST(CommandLine, OptionsOverrideTheSettingsOfTheRun) {
     }
 }
 
+// Recording and replaying: the files and the replay's speed and form.
+TEST(CommandLine, RecordAndReplayOptionsAreRead) {
+    CommandLine options;
+    EXPECT_TRUE(Parse({"--record", "game.rec"}, &options).run);
+    EXPECT_EQ(options.recordFile, "game.rec");
+    EXPECT_EQ(options.replayFile, "");
+    EXPECT_TRUE(Parse({"--replay", "game.rec", "--replay-speed", "2.5", "--headless",
+                       "--replay-sounds", "s.txt"},
+                      &options)
+                    .run);
+    EXPECT_EQ(options.replayFile, "game.rec");
+    EXPECT_DOUBLE_EQ(options.replaySpeed, 2.5);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.replaySounds, "s.txt");
+    EXPECT_TRUE(Parse({"--replay", "game.rec"}, &options).run);
+    EXPECT_DOUBLE_EQ(options.replaySpeed, 1.0);
+    EXPECT_FALSE(options.headless);
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
     CommandLine options;
     const CommandLineOutcome help = Parse({"--help"}, &options);
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.error, "");
-    for (const char* part :
-         {"--fullscreen", "--windowed", "--scale", "--scaling", "--fps", "--mute", "--data-dir",
-          "--version", "settings.ini", "hiscores.txt", "F11"}) {
+    for (const char* part : {"--fullscreen", "--windowed", "--scale", "--scaling", "--fps",
+                             "--mute", "--data-dir", "--record", "--replay", "--replay-speed",
+                             "--headless", "--version", "settings.ini", "hiscores.txt", "F11"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part << " in\n" << help.output;
     }
     EXPECT_EQ(Parse({"-h"}, &options).output, help.output);
@@ -139,6 +158,12 @@ TEST(CommandLine, BadOptionsNameTheOptionAndShowTheUsage) {
         {"both fullscreen and windowed", {"--fullscreen", "--windowed"}, "--windowed"},
         {"data dir missing", {"--data-dir", "/no/such/dir/here"}, "--data-dir"},
         {"flag with a value", {"--fullscreen=yes-please"}, "--fullscreen"},
+        {"record and replay at once", {"--record", "a.rec", "--replay", "b.rec"}, "--re"},
+        {"replay speed without a replay", {"--replay-speed", "2"}, "--replay-speed"},
+        {"replay speed too high",
+         {"--replay", "a.rec", "--replay-speed", "1000"},
+         "--replay-speed"},
+        {"headless without a replay", {"--headless"}, "--headless"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
