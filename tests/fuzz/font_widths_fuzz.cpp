@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::WriteInput(kBitmapFontWidths, data, size);
     win.messageBoxes.clear();
+    win.calls.clear();
+    win.traces.clear();
     gfx.ClearRecords();
     SetupRenderStates(640.0f, 480.0f);
     char text[257];

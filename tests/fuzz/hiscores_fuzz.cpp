@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)entered;
     fuzz::WriteInput("hiscores.txt", data, size);
     win.messageBoxes.clear();
+    win.calls.clear();
+    win.traces.clear();
     LoadHighScores();
     const int rank = RankOfScore(12345);
     if (rank < 1 || rank > 21) {

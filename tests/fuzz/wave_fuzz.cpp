@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     fuzz::WriteInput("input.wav", data, size);
+    // The doubles keep what they saw; each input starts from nothing.
     win.messageBoxes.clear();
-    sound.ClearCalls();
+    win.calls.clear();
+    win.traces.clear();
+    sound.Reset();
     if (SoundBuffer* buffer = LoadWaveFile("input.wav")) {
         buffer->Release();
     }
