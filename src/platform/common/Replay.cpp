@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "RecordingFile.h"
+#include "platform/Graphics.h"
 #include "platform/Recording.h"
 #include "platform/Sound.h"
 #include "platform/Window.h"
@@ -133,6 +134,12 @@ public:
         Stop();
     }
     void Stop() { stopping_ = true; }
+    // A headless replay draws only its last frames: the recording's end is
+    // this close (a few seconds of play), or the replay has stopped.
+    bool DrawingNow() const {
+        return mode_ != Mode::Replay || options.drawEveryFrame || stopping_ ||
+               contents_.events.size() - std::min(next_, contents_.events.size()) < 4000;
+    }
     bool Stopping() const { return stopping_; }
 
     // ---- the game's state ----
@@ -718,6 +725,127 @@ private:
     InputSystem* inner_;
 };
 
+// ---- a headless replay's drawing ----
+
+// Every frame of a headless replay runs the whole game, but only the last
+// ones are drawn (the hash is of the last); the frames before them give their
+// draw calls to nobody. Everything else reaches the device as usual.
+bool Drawing() {
+    return g_recorder == nullptr || g_recorder->DrawingNow();
+}
+
+class LastFramesFont final : public GfxFont {
+public:
+    explicit LastFramesFont(GfxFont* inner) : inner_(inner) {}
+    ~LastFramesFont() override { inner_->Release(); }
+    int DrawText(const char* text, int count, const Rect* rect, uint32_t format,
+                 uint32_t colour) override {
+        return Drawing() ? inner_->DrawText(text, count, rect, format, colour)
+                         : (rect != nullptr ? rect->bottom - rect->top : 0);
+    }
+
+private:
+    GfxFont* inner_;
+};
+
+class LastFramesDevice final : public GfxDevice {
+public:
+    explicit LastFramesDevice(GfxDevice* inner) : inner_(inner) {}
+    ~LastFramesDevice() override { inner_->Release(); }
+    Status Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                 uint32_t stencil) override {
+        return Drawing() ? inner_->Clear(rectCount, rects, flags, colour, z, stencil) : 0;
+    }
+    Status BeginScene() override { return inner_->BeginScene(); }
+    Status EndScene() override { return inner_->EndScene(); }
+    Status Present(const Rect* source, const Rect* dest, WindowHandle overrideWindow,
+                   const void* dirtyRegion) override {
+        return Drawing() ? inner_->Present(source, dest, overrideWindow, dirtyRegion) : 0;
+    }
+    Status SetPresentInterval(uint32_t interval) override {
+        return inner_->SetPresentInterval(interval);
+    }
+    Status SetTransform(TransformKind kind, const Matrix4* matrix) override {
+        return inner_->SetTransform(kind, matrix);
+    }
+    Status SetRenderState(RenderStateKind state, uint32_t value) override {
+        return inner_->SetRenderState(state, value);
+    }
+    Status GetRenderState(RenderStateKind state, uint32_t* value) override {
+        return inner_->GetRenderState(state, value);
+    }
+    Status SetTextureStageState(uint32_t stage, TextureStageStateKind kind,
+                                uint32_t value) override {
+        return inner_->SetTextureStageState(stage, kind, value);
+    }
+    Status SetTexture(uint32_t stage, GfxTexture* texture) override {
+        return inner_->SetTexture(stage, texture);
+    }
+    Status SetVertexShader(uint32_t fvf) override { return inner_->SetVertexShader(fvf); }
+    Status SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t stride) override {
+        return inner_->SetStreamSource(stream, buffer, stride);
+    }
+    Status DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                         uint32_t primitiveCount) override {
+        return Drawing() ? inner_->DrawPrimitive(type, startVertex, primitiveCount) : 0;
+    }
+    Status CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool,
+                              GfxVertexBuffer** buffer) override {
+        return inner_->CreateVertexBuffer(length, usage, fvf, pool, buffer);
+    }
+    Status CreateTextureFromFile(const char* path, uint32_t width, uint32_t height,
+                                 uint32_t mipLevels, uint32_t usage, PixelFormat format,
+                                 MemoryPool pool, uint32_t filter, uint32_t mipFilter,
+                                 uint32_t colourKey, GfxTexture** texture) override {
+        return inner_->CreateTextureFromFile(path, width, height, mipLevels, usage, format, pool,
+                                             filter, mipFilter, colourKey, texture);
+    }
+    Status CreateFont(const FontDesc& desc, GfxFont** font) override {
+        const Status result = inner_->CreateFont(desc, font);
+        if (Succeeded(result) && font != nullptr && *font != nullptr) {
+            auto* wrapped = new (std::nothrow) LastFramesFont(*font);
+            if (wrapped == nullptr) {
+                (*font)->Release();
+                *font = nullptr;
+                return ERR_OUTOFMEMORY;
+            }
+            *font = wrapped;
+        }
+        return result;
+    }
+
+private:
+    GfxDevice* inner_;
+};
+
+class LastFramesSystem final : public GfxSystem {
+public:
+    explicit LastFramesSystem(GfxSystem* inner) : inner_(inner) {}
+    ~LastFramesSystem() override { inner_->Release(); }
+    Status GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) override {
+        return inner_->GetAdapterDisplayMode(adapter, mode);
+    }
+    Status CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
+                        uint32_t behaviourFlags, PresentParams* params,
+                        GfxDevice** device) override {
+        const Status result =
+            inner_->CreateDevice(adapter, deviceType, focusWindow, behaviourFlags, params, device);
+        if (Succeeded(result) && device != nullptr && *device != nullptr) {
+            auto* wrapped = new (std::nothrow) LastFramesDevice(*device);
+            if (wrapped == nullptr) {
+                (*device)->Release();
+                *device = nullptr;
+                return ERR_OUTOFMEMORY;
+            }
+            *device = wrapped;
+        }
+        return result;
+    }
+
+private:
+    GfxSystem* inner_;
+};
+
 // ---- the sounds a replay plays, listed for the golden tests ----
 
 class SoundList {
@@ -872,6 +1000,18 @@ SoundDevice* ListedSoundDevice(SoundDevice* device) {
         device->Release();
     }
     return listed;
+}
+
+GfxSystem* ReplayGfxSystem(GfxSystem* system) {
+    if (g_recorder == nullptr || g_recorder->mode() != Mode::Replay ||
+        g_recorder->options.drawEveryFrame || system == nullptr) {
+        return system;
+    }
+    auto* wrapped = new (std::nothrow) LastFramesSystem(system);
+    if (wrapped == nullptr) {
+        system->Release();
+    }
+    return wrapped;
 }
 
 ControlKind RecordedControlKind(ControlKind kind) {

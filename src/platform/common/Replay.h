@@ -14,9 +14,10 @@ bool StartRecording(const std::string& path, const std::string& dataDir,
                     const std::string& tablePath, std::string* error);
 
 struct ReplayOptions {
-    double speed = 1.0;      // the recorded clock against the real one; 0 = as fast as possible
-    bool watch = true;       // a real window: Esc or closing it stops the replay
-    std::string soundsFile;  // where the sounds played are listed (empty: nowhere)
+    double speed = 1.0;          // the recorded clock against the real one; 0 = as fast as possible
+    bool watch = true;           // a real window: Esc or closing it stops the replay
+    std::string soundsFile;      // where the sounds played are listed (empty: nowhere)
+    bool drawEveryFrame = true;  // false: only the last few seconds are drawn (headless)
 };
 // Reads the recording and puts it in place of the real clock and inputs.
 // False, with `error` saying why, for a file that is no recording, one of
@@ -45,6 +46,9 @@ ReplayReport CurrentReplayReport();
 // hands out, and the kind of control the prompts name.
 InputSystem* RecordedInputSystem(InputSystem* system);
 ControlKind RecordedControlKind(ControlKind kind);
+// The graphics a replay draws with (headless: only its last frames).
+class GfxSystem;
+GfxSystem* ReplayGfxSystem(GfxSystem* system);
 // The sound device, whose plays a replay lists (ReplayOptions::soundsFile).
 class SoundDevice;
 SoundDevice* ListedSoundDevice(SoundDevice* device);

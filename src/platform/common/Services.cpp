@@ -45,7 +45,7 @@ GfxSystem* CreateGfxSystem(uint32_t sdkVersion) {
     if (g_graphicsBackend == nullptr) {
         return nullptr;
     }
-    return g_graphicsBackend->CreateGfxSystem(sdkVersion);
+    return ReplayGfxSystem(g_graphicsBackend->CreateGfxSystem(sdkVersion));
 }
 
 Status CreateTextureFromFileEx(GfxDevice* device, const char* path, uint32_t width, uint32_t height,

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
         replay.speed = options.headless ? 0.0 : options.replaySpeed;
         replay.watch = !options.headless;
         replay.soundsFile = soundsFile;
+        replay.drawEveryFrame = !options.headless;
         std::string table, error;
         if (!StartReplay(replayFile, dataDir, replay, &table, &error)) {
             std::fprintf(stderr, "tumbaroo: cannot replay %s\n", error.c_str());
