@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Settings.h"
+#include "support/as_player.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -189,6 +190,35 @@ TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
     Write(dir_ / "plain", "a file, not a directory");
     EXPECT_FALSE(WriteSettingsFile((dir_ / "plain" / "settings.ini").string(), Changed(), &error));
     EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+// A settings file the player could not read or could not write stays as it
+// was when a setting changes: the write is refused, not a new file put in its
+// place (the directory itself is the player's to write).
+TEST_F(SettingsFileTest, AProtectedFileIsNotReplaced) {
+    const std::string old = "[window]\nwidth=800\n";
+    const fs::path file = dir_ / "settings.ini";
+    Write(file, old);
+    fs::permissions(dir_, fs::perms::all);
+    for (const mode_t mode : {mode_t{0}, mode_t{0444}}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        std::string error;
+        bool written = false;
+        {
+            AsPlayer player;
+            if (!player.Limited() && geteuid() == 0) {
+                GTEST_SKIP() << "cannot take the rights of an ordinary user";
+            }
+            written = WriteSettingsFile(file.string(), Changed(), &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("cannot be written (Permission denied)"), std::string::npos) << error;
+        EXPECT_EQ(Read(file), old);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 }
 
 // The write goes through a temporary file renamed over the old one: a reader

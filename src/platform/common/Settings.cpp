@@ -1,10 +1,7 @@
 // The settings file: INI text read with inih, written atomically.
 #include "platform/Settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -13,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -265,46 +263,15 @@ bool WriteSettingsFile(const std::string& path, const Settings& settings, std::s
             return false;
         }
     }
-    // The new settings go to a file of their own first; only once it is
-    // complete on disk does it replace the old one.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *error = std::string("cannot be written (") + std::strerror(errno) + ")";
+    // The new settings replace the old file only once they are complete on
+    // disk; a file the player could not read or write is left as it is.
+    const std::string text = FormatSettings(settings);
+    if (const int failure = ReplaceFileAtomically(path.c_str(), text.data(), text.size());
+        failure != 0) {
+        *error = std::string("cannot be written (") + std::strerror(failure) + ")";
         return false;
     }
-    const std::string text = FormatSettings(settings);
-    bool ok = true;
-    int failure = 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
-        if (w <= 0) {
-            ok = false;
-            failure = errno;
-        } else {
-            done += static_cast<size_t>(w);
-        }
-    }
-    if (ok && (fchmod(fd, 0644) != 0 || fsync(fd) != 0)) {
-        ok = false;
-        failure = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        *error = std::string("cannot be written (") + std::strerror(failure) + ")";
-    }
-    return ok;
+    return true;
 }
 
 RunSettings& TheSettings() {
