@@ -307,7 +307,11 @@ void SaveHighScores() {
         text += line;
     }
 
-    PrepareUserDataDir();
+    // A directory that cannot be made is reported with its own reason.
+    if (const int error = PrepareUserDataDir(); error != 0) {
+        ReportSaveFailure(error);
+        return;
+    }
     // A table file that could not be read keeps what it holds.
     if (const int error = UnreadTableInTheWay(); error != 0) {
         ReportSaveFailure(error);

@@ -15,6 +15,7 @@
 #include "game/GameState.h"
 #include "highscores/HighScores.h"
 #include "platform/Paths.h"
+#include "support/as_player.h"
 #include "support/shown_reports.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +106,33 @@ TEST_F(HighScorePlace, DirectoryThatCannotBeMadeIsReportedAndTheGameGoesOn) {
     EXPECT_NE(told.find("Not a directory"), std::string::npos) << told;
     EXPECT_EQ(g_hiScores[0], 1000u);  // the table in memory is kept
     EXPECT_TRUE(WorkingDirectoryIsEmpty());
+}
+
+// The box names the reason the directory could not be made, as standard
+// error does, not the missing file that follows from it.
+TEST_F(HighScorePlace, DirectoryThePlayerMayNotMakeIsReportedAsAccessDenied) {
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(root_ / "locked");
+    fs::permissions(root_ / "locked",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    SetUserDataDir((root_ / "locked" / "tumbaroo").string());
+    SetDefaultHighScores();
+    std::string told;
+    {
+        AsPlayer player;
+        if (!player.Limited() && geteuid() == 0) {
+            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        }
+        testing::internal::CaptureStderr();
+        SaveHighScores();
+        told = testing::internal::GetCapturedStderr();
+    }
+    const std::vector<ShownReport> reports = ShownReports(*win_);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].label, "fopen(hiscores.txt) for saving");
+    EXPECT_EQ(reports[0].error, "ERROR_ACCESS_DENIED");
+    EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(root_ / "locked" / "tumbaroo"));
 }
 
 TEST_F(HighScorePlace, NoUserDirectoryAtAllIsAFileThatCannotBeOpened) {

@@ -150,16 +150,21 @@ UserDir ResolveUserDir(UserDirKind kind) {
     return dir;
 }
 
-bool MakeUserDir(const std::string& dir, std::string* problem) {
+bool MakeUserDir(const std::string& dir, std::string* problem, int* error) {
+    int ignored = 0;
+    int& failure = error != nullptr ? *error : ignored;
+    failure = 0;
     if (dir.empty() || dir.front() != '/') {
         *problem = "no directory for the player's files";
+        failure = ENOENT;
         return false;
     }
     // Every missing component from the top down.
     for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = slash == std::string::npos ? dir : dir.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            *problem = "cannot create " + part + ": " + ErrnoText(errno);
+            failure = errno;
+            *problem = "cannot create " + part + ": " + ErrnoText(failure);
             return false;
         }
         if (slash == std::string::npos) {
@@ -168,6 +173,7 @@ bool MakeUserDir(const std::string& dir, std::string* problem) {
     }
     if (!IsDirectory(dir)) {
         *problem = dir + " is not a directory";
+        failure = ENOTDIR;
         return false;
     }
     return true;
@@ -197,19 +203,21 @@ std::string UserDataFile(const char* name) {
     return Join(g_userDataDir, name);
 }
 
-void PrepareUserDataDir() {
+int PrepareUserDataDir() {
     if (g_noUserDataDir) {
         std::fprintf(stderr, "tumbaroo: the high scores cannot be kept: %s\n",
                      "there is no directory for the player's files");
-        return;
+        return 0;
     }
     if (g_userDataDir.empty() || IsDirectory(g_userDataDir)) {
-        return;
+        return 0;
     }
     std::string problem;
-    if (!MakeUserDir(g_userDataDir, &problem)) {
+    int error = 0;
+    if (!MakeUserDir(g_userDataDir, &problem, &error)) {
         std::fprintf(stderr, "tumbaroo: the high scores cannot be kept: %s\n", problem.c_str());
     }
+    return error;
 }
 
 namespace {

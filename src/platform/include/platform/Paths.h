@@ -57,8 +57,9 @@ struct UserDir {
 UserDir ResolveUserDir(UserDirKind kind);
 
 // Creates `dir` and its missing parents (mode 0700). False, with the reason,
-// when it does not exist afterwards.
-bool MakeUserDir(const std::string& dir, std::string* problem);
+// when it does not exist afterwards; `error` (when given) then holds the errno
+// of the failure.
+bool MakeUserDir(const std::string& dir, std::string* problem, int* error = nullptr);
 
 // The directory the game's own files ("hiscores.txt") are kept in. Until it
 // is set (the tests on the double, the benchmarks) they stay in the working
@@ -73,9 +74,9 @@ const std::string& UserDataDir();
 std::string UserDataFile(const char* name);
 
 // Makes sure the user's data directory exists before a file is written
-// there; a failure is told on standard error (the write that follows fails
-// and is reported by the game as for any file it cannot open).
-void PrepareUserDataDir();
+// there; a failure is told on standard error and its errno returned (0 when
+// the directory is there or none is set), for the game's own report.
+int PrepareUserDataDir();
 
 enum class TakeOverResult {
     NothingToTake,  // no file in the old place
