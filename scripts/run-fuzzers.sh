@@ -4,7 +4,8 @@
 # seeds (the generated data in build/data) and keeping what it finds in
 # build/fuzz/corpus/<target>. A crash, leak, timeout or oversized allocation
 # is written to build/fuzz/findings/<target>/ and makes the script fail.
-# Usage: scripts/run-fuzzers.sh [target ...]   (picture wave hiscores font_widths)
+# Usage: scripts/run-fuzzers.sh [target ...]
+#   (picture wave hiscores font_widths settings recording)
 set -u
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${FUZZ_SECONDS:-60}
@@ -12,7 +13,7 @@ JOBS=${FUZZ_JOBS:-1}
 BUILD=build/fuzz
 DATA=${TUMBAROO_DATA_DIR:-$PWD/build/data}
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(picture wave hiscores font_widths)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(picture wave hiscores font_widths settings recording)
 
 if [ ! -f "$DATA/MainMenu.tga" ]; then
     echo "run-fuzzers: no generated data in $DATA (make release makes it)" >&2
@@ -32,6 +33,7 @@ seeds() {
         wave) find "$DATA" -maxdepth 1 -name '*.wav' -size -2M ;;
         hiscores) find tests/fuzz/seeds/hiscores -type f ;;
         font_widths) echo "$DATA/font_courier_new.dat" ;;
+        settings | recording) find "tests/fuzz/seeds/$1" -type f ;;
     esac
 }
 
