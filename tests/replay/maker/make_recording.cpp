@@ -40,6 +40,7 @@ constexpr uint32_t kFrameWorkMs = 11;
 
 class Player {
 public:
+    uint32_t medals = 0;  // the most medals awarded in the game
     Player(Plan plan, WindowDouble& win) : plan_(plan), win_(win) {}
 
     void OnKeyboard(uint8_t keys[256]) {
@@ -55,6 +56,9 @@ public:
         win_.Advance(kFrameWorkMs);
         ++frames_;
         keyHeld_ = 0;
+        if (g_medalsAwarded < 10) {
+            medals = std::max(medals, g_medalsAwarded);
+        }
         if (g_gameState == STATE_MENU) {
             if (gamesStarted_ > 0) {
                 keyHeld_ = KEY_Q;  // back in the menu after the game: done
@@ -87,9 +91,12 @@ private:
             case Plan::Short:
                 return playMs < 8000 ? Aim::Medium : Aim::Miss;
             case Plan::Long:
-                // Good play for a few minutes, a run of minis, then the end.
+                // A run of minis (a medal), good play for a few minutes, then the end.
+                if (playMs < 90000) {
+                    return Aim::Weak;
+                }
                 if (playMs < 150000) {
-                    return (playMs / 20000) % 3 == 1 ? Aim::Weak : Aim::Strong;
+                    return Aim::Strong;
                 }
                 return playMs < 240000 ? Aim::Medium : Aim::Miss;
             case Plan::Breaks:
@@ -283,7 +290,8 @@ int main(int argc, char** argv) {
     }
     const int code = TumbarooMain();
     FinishRecording();
-    std::printf("recorded %s: exit %d, last frame time %u\n", argv[2], code, g_frameTime);
+    std::printf("recorded %s: exit %d, last frame time %u, %u medals\n", argv[2], code, g_frameTime,
+                player.medals);
     std::error_code ec;
     std::filesystem::remove_all(tableDir, ec);
     return code;
