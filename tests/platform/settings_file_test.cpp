@@ -91,6 +91,30 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
     EXPECT_EQ(entries, 1);
 }
 
+// Lines of other keys that would not read back as themselves (a stray
+// continuation line, control characters, an inline comment) are not written
+// back, so a file the game wrote never warns on the next start.
+TEST(SettingsText, WhatTheGameWritesReadsBackTheSame) {
+    const std::string cases[] = {
+        "[display]fps\n = dis\x94l.y\x14",  // found by the fuzzer
+        "[future]\nshine = a\tb\n",
+        "[future]\nshine = 40 ; bright\nsparkle = 70\n",
+        "[future]\n=70\n",
+        "[fu\x01ture]\nshine = 40\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string problem;
+        const Settings first = ParseSettings(text, &problem);
+        const std::string written = FormatSettings(first);
+        std::string again;
+        const Settings second = ParseSettings(written, &again);
+        EXPECT_EQ(again, "") << written;
+        EXPECT_EQ(second, first) << written;
+        EXPECT_EQ(FormatSettings(second), written);
+    }
+}
+
 TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsWithoutAWord) {
     std::string warning = "stale";
     EXPECT_EQ(ReadSettingsFile((dir_ / "none" / "settings.ini").string(), &warning), Settings{});

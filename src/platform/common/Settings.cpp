@@ -3,6 +3,7 @@
 
 #include <ini.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -101,6 +102,23 @@ struct ParseState {
     int badValues = 0;
 };
 
+// A key we do not know is written back as "key = value" in its section, so it
+// is kept only if that line reads back the same: printable text, a key that
+// does not start a comment or a section, a value without an inline comment.
+bool Keepable(std::string_view section, std::string_view key, std::string_view value) {
+    auto printable = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u != 0x7f;
+        });
+    };
+    return !key.empty() && key.find_first_of("[;#") != 0 &&
+           section.find(']') == std::string_view::npos &&
+           value.find(" ;") == std::string_view::npos &&
+           value.find("\t;") == std::string_view::npos && printable(section) && printable(key) &&
+           printable(value);
+}
+
 int OnValue(void* user, const char* section, const char* key, const char* value) {
     auto* state = static_cast<ParseState*>(user);
     for (const KeyRow& row : kKeys) {
@@ -114,7 +132,11 @@ int OnValue(void* user, const char* section, const char* key, const char* value)
             return 1;
         }
     }
-    // Someone else's key (a newer version's): kept as it is, the last one wins.
+    // Someone else's key (a newer version's): kept as it is, the last one wins;
+    // a line that would not read back as the same key and value is dropped.
+    if (!Keepable(section, key, value)) {
+        return 1;
+    }
     for (Settings::Extra& extra : state->settings.extras) {
         if (extra.section == section && extra.key == key) {
             extra.value = value;
