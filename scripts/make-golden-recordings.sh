@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/asan}" && pwd)
 golden=$root/tests/replay/golden
-data=$root/build/data
+data=$build/data   # the data files of that build
 export ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$data"
 for game in short long breaks; do

@@ -98,6 +98,31 @@ TEST(GoldenReplayFiles, TheLongGameHoldsMinutesOfPlayAndTheShortOneEndsSoon) {
     EXPECT_LT(frames("short"), frames("long"));
 }
 
+TEST(GoldenReplayFiles, TheLongGameEarnsAnExtraLifeAndPaysOutAMedal) {
+    // From the replay's own outcome beside the recording (checked against the
+    // replay above): its score, and the sounds it played. Sound buffers are
+    // numbered in the order they are made: the primary buffer, then the
+    // effects in their loading order (pop, boing, boing2, vault, clap, elvis,
+    // sexygroo, hallelu, ooh-la-la, register).
+    constexpr int kHalleluBuffer = 8;    // an extra life: the angel joins the row
+    constexpr int kRegisterBuffer = 10;  // a medal's points paid into the score
+    const std::string out = ReadText(Golden("long.out"));
+    EXPECT_GE(std::stoul(out.substr(out.find("score ") + 6)), 10000u);
+    std::ifstream sounds(Golden("long.sounds"));
+    std::string line;
+    int hallelus = 0, registers = 0;
+    while (std::getline(sounds, line)) {
+        unsigned frame = 0;
+        int buffer = -1;
+        if (std::sscanf(line.c_str(), "frame %u buffer %d", &frame, &buffer) == 2) {
+            hallelus += buffer == kHalleluBuffer ? 1 : 0;
+            registers += buffer == kRegisterBuffer ? 1 : 0;
+        }
+    }
+    EXPECT_GE(hallelus, 1) << "no extra life in the long game";
+    EXPECT_GE(registers, 1) << "no medal paid out in the long game";
+}
+
 TEST(ReplayOfAChangedGame, NamesTheFirstFrameThatDiffers) {
     // The short game with one mouse reading changed in the middle: the game
     // goes another way from there, and the replay says where.

@@ -38,9 +38,13 @@ enum class Plan { Short, Long, Breaks };
 // sleeps: about 60 frames a second.
 constexpr uint32_t kFrameWorkMs = 11;
 
+// The long game plays on past the first extra life (10000 points) by this much.
+constexpr uint32_t kLongEndScore = 10500;
+
 class Player {
 public:
-    uint32_t medals = 0;  // the most medals awarded in the game
+    uint32_t medals = 0;      // the most medals awarded in the game
+    uint32_t extraLives = 0;  // the extra lives it gave
     Player(Plan plan, WindowDouble& win) : plan_(plan), win_(win) {}
 
     void OnKeyboard(uint8_t keys[256]) {
@@ -59,6 +63,7 @@ public:
         if (g_medalsAwarded < 10) {
             medals = std::max(medals, g_medalsAwarded);
         }
+        extraLives = std::max(extraLives, g_extraLivesGiven);
         if (g_gameState == STATE_MENU) {
             if (gamesStarted_ > 0) {
                 keyHeld_ = KEY_Q;  // back in the menu after the game: done
@@ -91,14 +96,13 @@ private:
             case Plan::Short:
                 return playMs < 8000 ? Aim::Medium : Aim::Miss;
             case Plan::Long:
-                // A run of minis (a medal), good play for a few minutes, then the end.
+                // A run of minis (a medal), then strong launches until the
+                // score has earned an extra life (or seven minutes are up),
+                // then the end.
                 if (playMs < 90000) {
                     return Aim::Weak;
                 }
-                if (playMs < 150000) {
-                    return Aim::Strong;
-                }
-                return playMs < 240000 ? Aim::Medium : Aim::Miss;
+                return g_score < kLongEndScore && playMs < 420000 ? Aim::Strong : Aim::Miss;
             case Plan::Breaks:
                 return playMs < 40000 ? Aim::Strong : Aim::Miss;
         }
@@ -290,8 +294,8 @@ int main(int argc, char** argv) {
     }
     const int code = TumbarooMain();
     FinishRecording();
-    std::printf("recorded %s: exit %d, last frame time %u, %u medals\n", argv[2], code, g_frameTime,
-                player.medals);
+    std::printf("recorded %s: exit %d, last frame time %u, %u medals, %u extra lives\n", argv[2],
+                code, g_frameTime, player.medals, player.extraLives);
     std::error_code ec;
     std::filesystem::remove_all(tableDir, ec);
     return code;
