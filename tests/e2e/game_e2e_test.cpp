@@ -501,6 +501,9 @@ TEST_F(GameWindowTest, AReportBoxAtStartUpLeavesTheMenuWorking) {
 }
 
 TEST_F(GameWindowTest, SigtermDuringTheGameOverDialogsEndsTheGameAtOnceAfterTheSave) {
+    // The second is the game's own way out; the sanitizer's search for leaks
+    // at exit (seconds on a busy machine) is left to the other tests.
+    envOverrides_["ASAN_OPTIONS"] = "detect_leaks=0";
     const std::string zeroTable = ZeroTableFile();
     WriteHighScores(zeroTable);
     StartGame();
