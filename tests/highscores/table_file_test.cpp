@@ -22,6 +22,7 @@
 #include "game/GameState.h"
 #include "highscores/HighScores.h"
 #include "support/as_player.h"
+#include "support/file_text.h"
 #include "support/game_globals.h"
 #include "support/shown_reports.h"
 #include "support/temp_dir.h"
@@ -29,18 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
 
 class HighScoreFile : public ::testing::Test {
 protected:
