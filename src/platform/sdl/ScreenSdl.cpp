@@ -1,7 +1,6 @@
 // The game's frame in a window of any size: scaled (smooth or sharp) with
 // black bars, the mouse carried back from the window to the frame, and the
-// switch between window and fullscreen.
-#include <algorithm>
+// fullscreen keys.
 #include <vector>
 
 #include "../common/FrameScaler.h"
@@ -220,56 +219,4 @@ bool SdlIsFullscreenKey(const SDL_Event& event) {
     const SDL_Keycode key = event.key.keysym.sym;
     return key == SDLK_F11 ||
            ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0);
-}
-
-void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
-    SDL_Window* window = context.window;
-    if (window == nullptr) {
-        return;
-    }
-    const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                     SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (now != fullscreen) {
-        if (fullscreen) {
-            SdlNoteWindowSize(context);
-        }
-        if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            SDL_Log("tumbaroo: fullscreen could not be %s: %s", fullscreen ? "entered" : "left",
-                    SDL_GetError());
-            return;
-        }
-        if (!fullscreen && context.windowed.w > 0 && context.windowed.h > 0) {
-            // Back to the place and size the window had (not every desktop
-            // restores them by itself).
-            SDL_SetWindowSize(window, context.windowed.w, context.windowed.h);
-            SDL_SetWindowPosition(window, context.windowed.x, context.windowed.y);
-        }
-    }
-    context.fullscreen = fullscreen;
-    ChangeSetting([fullscreen](Settings& s) { s.fullscreen = fullscreen; });
-}
-
-void SdlNoteWindowSize(SdlWindowContext& context) {
-    if (context.window == nullptr) {
-        return;
-    }
-    const Uint32 flags = SDL_GetWindowFlags(context.window);
-    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
-        return;
-    }
-    SDL_GetWindowPosition(context.window, &context.windowed.x, &context.windowed.y);
-    SDL_GetWindowSize(context.window, &context.windowed.w, &context.windowed.h);
-}
-
-void SdlSaveWindowSize(const SdlWindowContext& context) {
-    const int w = std::clamp(context.windowed.w, kMinWindowWidth, kMaxWindowSize);
-    const int h = std::clamp(context.windowed.h, kMinWindowHeight, kMaxWindowSize);
-    const Settings& current = TheSettings().current;
-    if (context.windowed.w <= 0 || (current.windowWidth == w && current.windowHeight == h)) {
-        return;
-    }
-    ChangeSetting([w, h](Settings& s) {
-        s.windowWidth = w;
-        s.windowHeight = h;
-    });
 }

@@ -59,6 +59,9 @@ SDL_Point SdlFrameToWindow(const SdlWindowContext& context, int x, int y);
 
 // F11, or Enter with Alt: the switch between window and fullscreen.
 bool SdlIsFullscreenKey(const SDL_Event& event);
+
+// ---- The window's size and state on the desktop (WindowSdl.cpp) ----
+
 // Fullscreen on the desktop (no mode change), or back to the window's place
 // and size. The player's choice is saved in the settings.
 void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen);
