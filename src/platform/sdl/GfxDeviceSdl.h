@@ -1,0 +1,147 @@
+#pragma once
+// The SDL2 graphics device: vertices are transformed on the CPU into window
+// pixels and drawn with SDL_Renderer. An axis-aligned unscaled quad is drawn
+// as a copy of its texels (the same pixels, far cheaper); everything else goes
+// through SDL_RenderGeometry. Pixel centres sit at half units, and a pixel is
+// covered when its centre lies inside the quad (left and top edges included),
+// so a 64 x 64 quad covers exactly 64 x 64 pixels wherever it stands.
+//
+// The frame is rendered into a texture; Present copies it to the window and
+// keeps it as the window's last frame, which boxes and dialogs draw over.
+//
+// GfxDevice.cpp: the device's calls and states, its textures and frame
+// targets. GfxRaster.cpp: the transform and the rasteriser (quads as copies,
+// triangles). GfxVertexBuffer.cpp: vertex formats and buffers. GfxService.cpp:
+// the graphics system, the renderer choice, installation and the offscreen
+// surface. Private to src/platform/sdl.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "../common/GfxRules.h"
+#include "GfxSdl.h"
+#include "SdlShared.h"
+
+struct Colour {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+inline Colour FromArgb(uint32_t c) {
+    return Colour{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                  static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
+}
+
+// The layout of a flexible vertex format.
+struct VertexLayout {
+    uint32_t size = 0;
+    bool pretransformed = false;
+    bool hasNormal = false;
+    int diffuse = -1;  // byte offsets, -1 = absent
+    int tex = -1;
+};
+bool ParseFvf(uint32_t fvf, VertexLayout* layout);
+
+struct ScreenVertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    Colour colour;
+    bool usable = true;  // in front of the viewer and within the depth range
+};
+
+// Two triangles that tile an axis-aligned rectangle with a linear, unflipped
+// texture mapping and one colour: drawn as a copy.
+struct RectQuad {
+    float left, top, right, bottom;
+    float u0, v0, u1, v1;
+    Colour colour;
+};
+
+class SdlVertexBuffer : public GfxVertexBuffer {
+public:
+    SdlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf)
+        : bytes(length, 0), usage_(usage), fvf_(fvf) {}
+
+    Status Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t /*flags*/) override;
+    Status Unlock() override;
+
+    std::vector<uint8_t> bytes;
+
+private:
+    uint32_t usage_, fvf_;
+    bool locked_ = false;
+};
+
+class SdlGfxDevice : public GfxDevice {
+public:
+    // window = null: the offscreen surface. Otherwise the frame goes into one
+    // of two target textures, swapped at every Present.
+    SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height);
+    ~SdlGfxDevice() override;
+    Status Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour,
+                 float /*z*/, uint32_t /*stencil*/) override;
+    Status BeginScene() override;
+    Status EndScene() override;
+    Status Present(const Rect*, const Rect*, WindowHandle, const void*) override;
+    Status SetPresentInterval(uint32_t interval) override;
+    Status SetTransform(TransformKind kind, const Matrix4* matrix) override;
+    Status SetRenderState(RenderStateKind kind, uint32_t value) override;
+    Status GetRenderState(RenderStateKind kind, uint32_t* value) override;
+    Status SetTextureStageState(uint32_t stage, TextureStageStateKind kind,
+                                uint32_t value) override;
+    Status SetTexture(uint32_t stage, GfxTexture* texture) override;
+    Status SetVertexShader(uint32_t fvf) override;
+    Status SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t stride) override;
+    Status DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                         uint32_t primitiveCount) override;
+    Status CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool /*pool*/,
+                              GfxVertexBuffer** buffer) override;
+    Status CreateTextureFromFile(const char* path, uint32_t width, uint32_t height,
+                                 uint32_t /*mipLevels*/, uint32_t /*usage*/, PixelFormat /*format*/,
+                                 MemoryPool /*pool*/, uint32_t /*filter*/, uint32_t /*mipFilter*/,
+                                 uint32_t colourKey, GfxTexture** texture) override;
+    Status CreateFont(const FontDesc& desc, GfxFont** font) override;
+
+private:
+    static constexpr uint32_t kStates = kGfxRenderStates;
+    static constexpr uint32_t kStages = kGfxStages;
+    static constexpr uint32_t kStageStates = kGfxStageStates;
+
+    bool Usable() const { return target_->Usable(); }
+
+    void ResetStates();
+    static SDL_Rect VisibleArea(const DecodedPicture& p);
+    static void Resample(DecodedPicture* picture, uint32_t w, uint32_t h);
+
+    // The rasteriser (GfxRaster.cpp).
+    void Transform(uint32_t start, uint32_t count);
+    void OutlineLettering(PrimitiveType type, uint32_t primitives);
+    void Rasterise(PrimitiveType type, uint32_t primitives);
+    void AddTriangle(const ScreenVertex* const t[3]);
+    void FlushGeometry(SDL_Renderer* r);
+    static SDL_BlendMode Effective(SDL_BlendMode mode, bool opaque);
+    static void SetBlend(SdlGfxTexture* t, SDL_BlendMode mode);
+    bool Copy(const RectQuad& q);
+
+    SdlWindowContext* window_;
+    int width_, height_;
+    std::shared_ptr<SdlDrawTarget> target_;
+    int current_ = 0;
+    bool inScene_ = false;
+
+    uint32_t renderStates_[kStates] = {};
+    uint32_t stageStates_[kStages][kStageStates] = {};
+    SdlGfxTexture* textures_[kStages] = {};
+    SdlVertexBuffer* stream_ = nullptr;
+    uint32_t stride_ = 0;
+    uint32_t fvf_ = 0;
+    VertexLayout layout_;
+    Matrix4 world_{}, view_{}, projection_{}, combined_{};
+    bool combinedDirty_ = true;
+
+    // Per draw.
+    std::vector<ScreenVertex> screen_;
+    std::vector<SDL_Vertex> geometry_;
+    SdlGfxTexture* texture_ = nullptr;
+    bool lettering_ = false;
+    SDL_BlendMode blend_ = SDL_BLENDMODE_NONE;
+};
