@@ -3,6 +3,7 @@
 #include "SoundDouble.h"
 
 #include "../common/Mixer.h"
+#include "../common/SoundRules.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ public:
         if (Failed(s)) {
             return s;
         }
-        if (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX) {
+        if (!SoundVolumeAllowed(hundredthsDb)) {
             return End(ERR_INVALIDARG);
         }
         rec_->volume = hundredthsDb;
@@ -110,7 +111,7 @@ public:
         if (Failed(s)) {
             return s;
         }
-        if (pan < PAN_LEFT || pan > PAN_RIGHT) {
+        if (!SoundPanAllowed(pan)) {
             return End(ERR_INVALIDARG);
         }
         rec_->pan = pan;
@@ -124,8 +125,7 @@ public:
         if (Failed(s)) {
             return s;
         }
-        if (samplesPerSec != 0 &&
-            (samplesPerSec < FREQUENCY_MIN || samplesPerSec > FREQUENCY_MAX)) {
+        if (!SoundFrequencyAllowed(samplesPerSec)) {
             return End(ERR_INVALIDARG);
         }
         rec_->frequency = samplesPerSec;
@@ -264,7 +264,7 @@ public:
         SoundCall call{SoundOp::MusicSetVolume};
         call.value = hundredthsDb;
         Status s = owner_.Record(SoundOp::MusicSetVolume, nullptr, nullptr, call);
-        if (Succeeded(s) && (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX)) {
+        if (Succeeded(s) && !SoundVolumeAllowed(hundredthsDb)) {
             s = owner_.calls.back().result = ERR_INVALIDARG;
         }
         if (Succeeded(s)) {
@@ -289,7 +289,7 @@ public:
         if (Failed(s)) {
             return s;
         }
-        if (window == nullptr || level < SNDCOOP_NORMAL || level > 3) {
+        if (window == nullptr || !SoundLevelAllowed(level)) {
             owner_.calls.back().result = ERR_INVALIDARG;
             return ERR_INVALIDARG;
         }
@@ -314,7 +314,7 @@ public:
         if (Failed(s)) {
             return s;
         }
-        s = Check(desc);
+        s = CheckSoundBufferDesc(desc);
         if (Failed(s)) {
             owner_.calls.back().result = s;
             return s;
@@ -357,7 +357,7 @@ public:
         SoundCall call{SoundOp::SetEffectsVolume};
         call.value = hundredthsDb;
         Status s = owner_.Record(SoundOp::SetEffectsVolume, nullptr, nullptr, call);
-        if (Succeeded(s) && (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX)) {
+        if (Succeeded(s) && !SoundVolumeAllowed(hundredthsDb)) {
             s = owner_.calls.back().result = ERR_INVALIDARG;
         }
         if (Succeeded(s)) {
@@ -367,23 +367,6 @@ public:
     }
 
 private:
-    static Status Check(const SoundBufferDesc* desc) {
-        if (desc == nullptr || desc->size != 36) {
-            return ERR_INVALIDARG;
-        }
-        if ((desc->flags & SNDBUF_PRIMARYBUFFER) != 0) {
-            if (desc->bufferBytes != 0 || desc->format != nullptr ||
-                (desc->flags & (SNDBUF_CTRLFREQUENCY | SNDBUF_CTRLPAN)) != 0) {
-                return ERR_INVALIDARG;
-            }
-            return S_OK_STATUS;
-        }
-        if (desc->bufferBytes == 0 || desc->bufferBytes > SOUND_BUFFER_MAX_BYTES) {
-            return ERR_INVALIDARG;
-        }
-        return Mixer::CheckFormat(desc->format);
-    }
-
     SoundDouble& owner_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "../common/Mixer.h"
 #include "../common/MusicFeeder.h"
+#include "../common/SoundRules.h"
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
 #include "platform/Sound.h"
@@ -153,7 +154,7 @@ public:
         if ((flags_ & SNDBUF_CTRLVOLUME) == 0) {
             return ERR_SND_CONTROLUNAVAIL;
         }
-        if (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX) {
+        if (!SoundVolumeAllowed(hundredthsDb)) {
             return ERR_INVALIDARG;
         }
         if (Primary()) {
@@ -168,7 +169,7 @@ public:
         if ((flags_ & SNDBUF_CTRLPAN) == 0 || Primary()) {
             return ERR_SND_CONTROLUNAVAIL;
         }
-        if (pan < PAN_LEFT || pan > PAN_RIGHT) {
+        if (!SoundPanAllowed(pan)) {
             return ERR_INVALIDARG;
         }
         engine_->mixer().SetPan(id_, pan);
@@ -179,8 +180,7 @@ public:
         if ((flags_ & SNDBUF_CTRLFREQUENCY) == 0 || Primary()) {
             return ERR_SND_CONTROLUNAVAIL;
         }
-        if (samplesPerSec != 0 &&
-            (samplesPerSec < FREQUENCY_MIN || samplesPerSec > FREQUENCY_MAX)) {
+        if (!SoundFrequencyAllowed(samplesPerSec)) {
             return ERR_INVALIDARG;
         }
         engine_->mixer().SetFrequency(id_, samplesPerSec);
@@ -293,7 +293,7 @@ public:
         return S_OK_STATUS;
     }
     Status SetVolume(int32_t hundredthsDb) override {
-        if (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX) {
+        if (!SoundVolumeAllowed(hundredthsDb)) {
             return ERR_INVALIDARG;
         }
         engine_->mixer().SetStreamVolume(hundredthsDb);
@@ -310,7 +310,7 @@ public:
     explicit SdlSoundDevice(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {}
 
     Status SetCooperativeLevel(WindowHandle window, uint32_t level) override {
-        if (window == nullptr || level < SNDCOOP_NORMAL || level > 3) {
+        if (window == nullptr || !SoundLevelAllowed(level)) {
             return ERR_INVALIDARG;
         }
         return S_OK_STATUS;
@@ -321,28 +321,17 @@ public:
             return ERR_INVALIDARG;
         }
         *buffer = nullptr;
-        if (desc == nullptr || desc->size != 36) {
-            return ERR_INVALIDARG;
+        Status s = CheckSoundBufferDesc(desc);
+        if (Failed(s)) {
+            return s;
         }
         if ((desc->flags & SNDBUF_PRIMARYBUFFER) != 0) {
-            if (desc->bufferBytes != 0 || desc->format != nullptr ||
-                (desc->flags & (SNDBUF_CTRLFREQUENCY | SNDBUF_CTRLPAN)) != 0) {
-                return ERR_INVALIDARG;
-            }
             auto* made = new (std::nothrow) SdlSoundBuffer(engine_, 0, desc->flags, 0);
             if (made == nullptr) {
                 return ERR_OUTOFMEMORY;
             }
             *buffer = made;
             return S_OK_STATUS;
-        }
-        // A size no buffer can hold is refused before anything is allocated.
-        if (desc->bufferBytes == 0 || desc->bufferBytes > SOUND_BUFFER_MAX_BYTES) {
-            return ERR_INVALIDARG;
-        }
-        Status s = Mixer::CheckFormat(desc->format);
-        if (Failed(s)) {
-            return s;
         }
         Mixer::Id id = engine_->mixer().AddBuffer(*desc->format, desc->bufferBytes);
         if (id == 0) {
@@ -382,7 +371,7 @@ public:
     }
 
     Status SetEffectsVolume(int32_t hundredthsDb) override {
-        if (hundredthsDb < VOLUME_MIN || hundredthsDb > VOLUME_MAX) {
+        if (!SoundVolumeAllowed(hundredthsDb)) {
             return ERR_INVALIDARG;
         }
         engine_->mixer().SetEffectsVolume(hundredthsDb);
