@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/Input.h"
+#include "platform/Settings.h"
 #include "platform/Window.h"
 #include "sdl/InputSdl.h"
 #include "sdl/SdlPlatform.h"
@@ -104,6 +105,11 @@ protected:
         if (system != nullptr) {
             system->Release();
         }
+        // No window outlives the test: a window left open without the focus
+        // makes SDL drop the gamepads' input, and its size would go into the
+        // next test's settings when it closes.
+        UninstallSdlWindowSystem();
+        TheSettings() = RunSettings{};
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 

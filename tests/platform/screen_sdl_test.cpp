@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "../../src/platform/sdl/DialogSdl.h"
-#include "../../src/platform/sdl/SdlPlatform.h"
-#include "../../src/platform/sdl/SdlShared.h"
-#include "../../src/platform/sdl/WindowSdl.h"
 #include "platform/Settings.h"
+#include "sdl/DialogSdl.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/SdlShared.h"
+#include "sdl/WindowSdl.h"
 
 namespace {
 
@@ -68,6 +68,9 @@ protected:
             context_->boxFrame = nullptr;
         }
         SdlCloseDialogFonts();
+        // The window ends with the test; the size it leaves in the settings
+        // is thrown away with them.
+        UninstallSdlWindowSystem();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         TheSettings() = RunSettings{};
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Utf8.h"
+#include "platform/Settings.h"
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/WindowSdl.h"
@@ -220,6 +221,10 @@ protected:
             context->renderer = nullptr;
         }
         SdlCloseDialogFonts();
+        // The windows end with the test (their sizes go into the settings,
+        // which are put back as the next test expects them).
+        UninstallSdlWindowSystem();
+        TheSettings() = RunSettings{};
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     intptr_t RunNameDialog() {

@@ -6,5 +6,9 @@ bool InstallSdlWindowSystem();
 bool InstallSdlGraphics();
 bool InstallSdlInput();
 bool InstallSdlSound();
+// Closes every window of the installed window system (each framed window's
+// size goes into the settings, as at exit) and installs none; SDL itself
+// stays. A test ends its windows with it, so that none outlives the test.
+void UninstallSdlWindowSystem();
 // Releases what the services still hold, at program exit.
 void ShutdownSdlPlatform();

@@ -84,6 +84,11 @@ bool InstallSdlWindowSystem() {
     return true;
 }
 
+void UninstallSdlWindowSystem() {
+    InstallWindowSystem(nullptr);
+    g_system.reset();
+}
+
 void ShutdownSdlPlatform() {
     // Sound first (its audio thread), then what graphics made for the renderer,
     // then the renderer and the window themselves, and SDL last.
