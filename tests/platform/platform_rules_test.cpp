@@ -19,10 +19,10 @@ namespace {
 using namespace gfxtest;
 
 // One call on a device in a scene, with the game's quad (four vertices) as
-// its stream; `accepted` is what both devices must answer.
+// its stream, which the call is given; `accepted` is what both devices must answer.
 struct RuleCase {
     const char* what;
-    std::function<Status(GfxDevice*)> call;
+    std::function<Status(GfxDevice*, GfxVertexBuffer*)> call;
     bool accepted;
 };
 
@@ -32,50 +32,116 @@ Status Draw(GfxDevice* device, uint32_t type, uint32_t primitives) {
 
 const std::vector<RuleCase>& Cases() {
     static const std::vector<RuleCase> cases = {
-        {"a fan of two triangles", [](GfxDevice* d) { return Draw(d, PT_TRIANGLEFAN, 2); }, true},
-        {"a list of one triangle", [](GfxDevice* d) { return Draw(d, PT_TRIANGLELIST, 1); }, true},
-        {"a strip of two triangles", [](GfxDevice* d) { return Draw(d, 5, 2); }, true},
-        {"no primitives", [](GfxDevice* d) { return Draw(d, PT_TRIANGLEFAN, 0); }, false},
-        {"more vertices than the buffer", [](GfxDevice* d) { return Draw(d, PT_TRIANGLEFAN, 3); },
+        {"a fan of two triangles",
+         [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, PT_TRIANGLEFAN, 2); }, true},
+        {"a list of one triangle",
+         [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, PT_TRIANGLELIST, 1); }, true},
+        {"a strip of two triangles", [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, 5, 2); },
+         true},
+        {"no primitives", [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, PT_TRIANGLEFAN, 0); },
          false},
-        {"a list past the buffer", [](GfxDevice* d) { return Draw(d, PT_TRIANGLELIST, 2); }, false},
-        {"points", [](GfxDevice* d) { return Draw(d, 1, 2); }, false},
-        {"lines", [](GfxDevice* d) { return Draw(d, 2, 1); }, false},
-        {"a line strip", [](GfxDevice* d) { return Draw(d, 3, 1); }, false},
-        {"an unknown primitive", [](GfxDevice* d) { return Draw(d, 9, 1); }, false},
+        {"more vertices than the buffer",
+         [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, PT_TRIANGLEFAN, 3); }, false},
+        {"a list past the buffer",
+         [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, PT_TRIANGLELIST, 2); }, false},
+        {"points", [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, 1, 2); }, false},
+        {"lines", [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, 2, 1); }, false},
+        {"a line strip", [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, 3, 1); }, false},
+        {"an unknown primitive", [](GfxDevice* d, GfxVertexBuffer*) { return Draw(d, 9, 1); },
+         false},
+        // Vertex formats: a position, then a diffuse colour and one set of
+        // texture coordinates if the format has them.
+        {"the game's quads",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_QUAD); }, true},
+        {"the game's lettering",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_TEXT); }, true},
+        {"coloured points in the scene",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_XYZ | FVF_DIFFUSE); },
+         true},
+        {"screen points only",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_XYZRHW); }, true},
+        {"no position",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_DIFFUSE | FVF_TEX1); },
+         false},
+        {"blend weights",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(0x006 | FVF_TEX1); },
+         false},
+        {"a normal",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_QUAD | 0x010); },
+         false},
+        {"a point size",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_QUAD | 0x020); },
+         false},
+        {"a specular colour",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_QUAD | 0x080); },
+         false},
+        {"two texture sets",
+         [](GfxDevice* d, GfxVertexBuffer*) {
+             return d->SetVertexShader(FVF_XYZ | FVF_DIFFUSE | 0x200);
+         },
+         false},
+        {"texture coordinates of another size",
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetVertexShader(FVF_QUAD | 0x10000); },
+         false},
+        {"a refused format leaves the last one",
+         [](GfxDevice* d, GfxVertexBuffer*) {
+             d->SetVertexShader(FVF_QUAD | 0x010);
+             return Draw(d, PT_TRIANGLEFAN, 2);
+         },
+         true},
+        {"a stride as long as the vertex",
+         [](GfxDevice* d, GfxVertexBuffer* quad) {
+             d->SetVertexShader(FVF_XYZ | FVF_DIFFUSE);
+             d->SetStreamSource(0, quad, 16);
+             return Draw(d, PT_TRIANGLEFAN, 2);
+         },
+         true},
+        {"a stride shorter than the vertex",
+         [](GfxDevice* d, GfxVertexBuffer* quad) {
+             d->SetStreamSource(0, quad, 20);
+             return Draw(d, PT_TRIANGLEFAN, 1);
+         },
+         false},
+        {"no stride",
+         [](GfxDevice* d, GfxVertexBuffer* quad) {
+             d->SetStreamSource(0, quad, 0);
+             return Draw(d, PT_TRIANGLEFAN, 1);
+         },
+         false},
         {"the last texture stage",
-         [](GfxDevice* d) { return d->SetTexture(kGfxStages - 1, nullptr); }, true},
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetTexture(kGfxStages - 1, nullptr); },
+         true},
         {"a texture stage too many",
-         [](GfxDevice* d) { return d->SetTexture(kGfxStages, nullptr); }, false},
+         [](GfxDevice* d, GfxVertexBuffer*) { return d->SetTexture(kGfxStages, nullptr); }, false},
         {"the last state of the last stage",
-         [](GfxDevice* d) {
+         [](GfxDevice* d, GfxVertexBuffer*) {
              return d->SetTextureStageState(
                  kGfxStages - 1, static_cast<TextureStageStateKind>(kGfxStageStates - 1), 0);
          },
          true},
         {"a stage state of a stage too many",
-         [](GfxDevice* d) {
+         [](GfxDevice* d, GfxVertexBuffer*) {
              return d->SetTextureStageState(kGfxStages, static_cast<TextureStageStateKind>(1), 0);
          },
          false},
         {"a stage state too many",
-         [](GfxDevice* d) {
+         [](GfxDevice* d, GfxVertexBuffer*) {
              return d->SetTextureStageState(0, static_cast<TextureStageStateKind>(kGfxStageStates),
                                             0);
          },
          false},
         {"the last render state",
-         [](GfxDevice* d) {
+         [](GfxDevice* d, GfxVertexBuffer*) {
              return d->SetRenderState(static_cast<RenderStateKind>(kGfxRenderStates - 1), 0);
          },
          true},
         {"a render state too many",
-         [](GfxDevice* d) {
+         [](GfxDevice* d, GfxVertexBuffer*) {
              return d->SetRenderState(static_cast<RenderStateKind>(kGfxRenderStates), 0);
          },
          false},
         {"reading a render state too many",
-         [](GfxDevice* d) {
+         [](GfxDevice* d, GfxVertexBuffer*) {
              uint32_t value = 0;
              return d->GetRenderState(static_cast<RenderStateKind>(kGfxRenderStates), &value);
          },
@@ -110,7 +176,7 @@ Status InScene(GfxDevice* device, GfxVertexBuffer* quad, const RuleCase& c) {
     device->BeginScene();
     device->SetVertexShader(FVF_QUAD);
     device->SetStreamSource(0, quad, sizeof(QuadVertex));
-    const Status result = c.call(device);
+    const Status result = c.call(device, quad);
     device->EndScene();
     return result;
 }

@@ -29,6 +29,47 @@ constexpr uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitives)
     }
 }
 
+// Where a vertex of a flexible vertex format keeps what the device reads.
+// The device takes a position, untransformed (x, y, z) or already in screen
+// pixels (x, y, z, rhw), then optionally a diffuse colour, then optionally one
+// set of two texture coordinates: what the game's formats use (FVF_QUAD,
+// FVF_TEXT). Normals, point sizes, specular colours, blend weights and further
+// texture sets are refused.
+struct VertexLayout {
+    uint32_t size = 0;  // bytes; a stream's stride must be at least this
+    bool pretransformed = false;
+    int diffuse = -1;  // byte offsets, -1 = absent
+    int tex = -1;
+};
+
+// False (the format is refused) for anything but the above.
+constexpr bool ParseFvf(uint32_t fvf, VertexLayout* layout) {
+    constexpr uint32_t kTexSets = 0xF00;
+    if ((fvf & ~(0xE | FVF_DIFFUSE | kTexSets)) != 0 || (fvf & kTexSets) > FVF_TEX1) {
+        return false;
+    }
+    VertexLayout l;
+    const uint32_t position = fvf & 0xE;
+    if (position == FVF_XYZ) {
+        l.size = 12;
+    } else if (position == FVF_XYZRHW) {
+        l.size = 16;
+        l.pretransformed = true;
+    } else {
+        return false;
+    }
+    if ((fvf & FVF_DIFFUSE) != 0) {
+        l.diffuse = static_cast<int>(l.size);
+        l.size += 4;
+    }
+    if ((fvf & FVF_TEX1) != 0) {
+        l.tex = static_cast<int>(l.size);
+        l.size += 8;
+    }
+    *layout = l;
+    return true;
+}
+
 constexpr bool GfxStageAllowed(uint32_t stage) {
     return stage < kGfxStages;
 }

@@ -278,8 +278,8 @@ public:
         call.fvf = fvf;
         call.value = fvf;
         return Run(owner_, call, [&](GfxDouble* d, const GfxCall&) -> Status {
-            uint32_t position = fvf & 0xE;
-            if (position != FVF_XYZ && position != FVF_XYZRHW) {
+            VertexLayout layout;
+            if (!ParseFvf(fvf, &layout)) {
                 return ERR_INVALIDCALL;
             }
             if (d != nullptr) {
@@ -321,8 +321,9 @@ public:
             const GfxDouble::DeviceState& s = d->state;
             uint32_t vertexCount = PrimitiveVertexCount(type, primitiveCount);
             GfxDoubleBuffer* buffer = d->BufferOf(s.stream);
+            VertexLayout layout;
             if ((d->requireScene && !s.inScene) || vertexCount == 0 || buffer == nullptr ||
-                s.stride == 0 || s.fvf == 0) {
+                !ParseFvf(s.fvf, &layout) || s.stride < layout.size) {
                 return ERR_INVALIDCALL;
             }
             uint64_t begin = uint64_t{startVertex} * s.stride;

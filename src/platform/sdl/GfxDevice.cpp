@@ -233,7 +233,7 @@ Status SdlGfxDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
     return S_OK_STATUS;
 }
 
-Status SdlGfxDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf,
+Status SdlGfxDevice::CreateVertexBuffer(uint32_t length, uint32_t /*usage*/, uint32_t /*fvf*/,
                                         MemoryPool /*pool*/, GfxVertexBuffer** buffer) {
     if (buffer == nullptr) {
         return ERR_INVALIDCALL;
@@ -242,7 +242,7 @@ Status SdlGfxDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_
     if (length == 0) {
         return ERR_INVALIDCALL;
     }
-    *buffer = new SdlVertexBuffer(length, usage, fvf);
+    *buffer = new SdlVertexBuffer(length);
     return S_OK_STATUS;
 }
 

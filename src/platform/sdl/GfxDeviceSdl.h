@@ -11,7 +11,8 @@
 //
 // GfxDevice.cpp: the device's calls and states, its textures and frame
 // targets. GfxRaster.cpp: the transform and the rasteriser (quads as copies,
-// triangles). GfxVertexBuffer.cpp: vertex formats and buffers. GfxService.cpp:
+// triangles). GfxVertexBuffer.cpp: the vertex buffers (the
+// vertex formats are common/GfxRules.h). GfxService.cpp:
 // the graphics system, the renderer choice, installation and the offscreen
 // surface. Private to src/platform/sdl.
 #include <SDL.h>
@@ -32,16 +33,6 @@ inline Colour FromArgb(uint32_t c) {
                   static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
 }
 
-// The layout of a flexible vertex format.
-struct VertexLayout {
-    uint32_t size = 0;
-    bool pretransformed = false;
-    bool hasNormal = false;
-    int diffuse = -1;  // byte offsets, -1 = absent
-    int tex = -1;
-};
-bool ParseFvf(uint32_t fvf, VertexLayout* layout);
-
 struct ScreenVertex {
     float x = 0, y = 0, u = 0, v = 0;
     Colour colour;
@@ -58,8 +49,7 @@ struct RectQuad {
 
 class SdlVertexBuffer : public GfxVertexBuffer {
 public:
-    SdlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf)
-        : bytes(length, 0), usage_(usage), fvf_(fvf) {}
+    explicit SdlVertexBuffer(uint32_t length) : bytes(length, 0) {}
 
     Status Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t /*flags*/) override;
     Status Unlock() override;
@@ -67,7 +57,6 @@ public:
     std::vector<uint8_t> bytes;
 
 private:
-    uint32_t usage_, fvf_;
     bool locked_ = false;
 };
 

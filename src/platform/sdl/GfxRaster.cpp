@@ -167,8 +167,7 @@ void SdlGfxDevice::Transform(uint32_t start, uint32_t count) {
     lettering_ = layout_.pretransformed && texture_ != nullptr && rgb.factor;
     // Lighting without lights leaves only the vertex alpha; pre-transformed
     // vertices are never lit.
-    const bool unlitBlack =
-        renderStates_[RS_LIGHTING] != 0 && !layout_.pretransformed && !layout_.hasNormal;
+    const bool unlitBlack = renderStates_[RS_LIGHTING] != 0 && !layout_.pretransformed;
 
     screen_.resize(count);
     const uint8_t* base = stream_->bytes.data() + size_t{start} * stride_;
