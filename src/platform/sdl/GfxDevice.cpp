@@ -227,9 +227,10 @@ Status SdlGfxDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
     target_->Ensure();
     Transform(startVertex, count);
     if (lettering_) {
-        OutlineLettering(type, primitiveCount);
+        DrawLettering(type, primitiveCount);  // GfxLettering.cpp
+    } else {
+        Rasterise(type, primitiveCount);
     }
-    Rasterise(type, primitiveCount);
     return S_OK_STATUS;
 }
 

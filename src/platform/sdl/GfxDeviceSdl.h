@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../common/GfxRules.h"
+#include "GfxLettering.h"
 #include "GfxSdl.h"
 #include "SdlShared.h"
 
@@ -46,6 +47,12 @@ struct RectQuad {
     float u0, v0, u1, v1;
     Colour colour;
 };
+
+// The rasteriser's rules the lettering shares (GfxRaster.cpp).
+bool AsRect(const ScreenVertex* t0[3], const ScreenVertex* t1[3], RectQuad* q);
+int FirstPixel(float edge);  // the first pixel whose centre lies at or beyond an edge
+SDL_BlendMode BlendOf(uint32_t enabled, uint32_t src, uint32_t dst);
+bool GfxCopyPathOn();  // SetGfxCopyPath
 
 class SdlVertexBuffer : public GfxVertexBuffer {
 public:
@@ -103,13 +110,17 @@ private:
 
     // The rasteriser (GfxRaster.cpp).
     void Transform(uint32_t start, uint32_t count);
-    void OutlineLettering(PrimitiveType type, uint32_t primitives);
     void Rasterise(PrimitiveType type, uint32_t primitives);
     void AddTriangle(const ScreenVertex* const t[3]);
     void FlushGeometry(SDL_Renderer* r);
     static SDL_BlendMode Effective(SDL_BlendMode mode, bool opaque);
     static void SetBlend(SdlGfxTexture* t, SDL_BlendMode mode);
     bool Copy(const RectQuad& q);
+    // Lettering (GfxLettering.cpp): as copies of its kept images where it
+    // can, otherwise as triangles over eight shifted dark copies.
+    void DrawLettering(PrimitiveType type, uint32_t primitives);
+    bool CopyLettering(PrimitiveType type, uint32_t primitives);
+    void OutlineLettering(PrimitiveType type, uint32_t primitives);
 
     SdlWindowContext* window_;
     int width_, height_;
@@ -133,4 +144,5 @@ private:
     SdlGfxTexture* texture_ = nullptr;
     bool lettering_ = false;
     SDL_BlendMode blend_ = SDL_BLENDMODE_NONE;
+    SdlLettering letteringCopies_;
 };

@@ -69,6 +69,8 @@ bool SameColour(const Colour& a, const Colour& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+}  // namespace
+
 // Two triangles that tile an axis-aligned rectangle with a linear, unflipped
 // texture mapping and one colour: drawn as a copy.
 bool AsRect(const ScreenVertex* t0[3], const ScreenVertex* t1[3], RectQuad* q) {
@@ -140,8 +142,6 @@ SDL_BlendMode BlendOf(uint32_t enabled, uint32_t src, uint32_t dst) {
     }
     return SDL_BLENDMODE_BLEND;  // source alpha over inverse source alpha, and the rest
 }
-
-}  // namespace
 
 // Reads `count` vertices from the stream into window pixels with their
 // final colour (the stage's diffuse and texture-factor inputs applied).
@@ -224,53 +224,6 @@ void SdlGfxDevice::Transform(uint32_t start, uint32_t count) {
         }
         out.colour = c;
     }
-}
-
-// Lettering reads on every part of the scene: each character is first drawn
-// in a dark colour one pixel out in the eight directions, at its own opacity,
-// and then in its colour on top. The outline stays inside the character's
-// own rectangle, so nothing is drawn where the lettering does not reach.
-void SdlGfxDevice::OutlineLettering(PrimitiveType type, uint32_t primitives) {
-    SDL_Renderer* r = target_->renderer;
-    const std::vector<ScreenVertex> lettering = screen_;
-    // A triangle list draws one character per two triangles; anything else
-    // is outlined as one piece.
-    const bool perCharacter = type == PT_TRIANGLELIST;
-    const uint32_t pieces = perCharacter ? (primitives + 1) / 2 : 1;
-    for (uint32_t piece = 0; piece < pieces; ++piece) {
-        const size_t first = perCharacter ? size_t{piece} * 6 : 0;
-        const size_t count =
-            perCharacter ? std::min<size_t>(6, lettering.size() - first) : lettering.size();
-        const uint32_t triangles = perCharacter ? static_cast<uint32_t>(count / 3) : primitives;
-        float left = lettering[first].x, right = left, top = lettering[first].y, bottom = top;
-        for (size_t i = first; i < first + count; ++i) {
-            left = std::min(left, lettering[i].x), right = std::max(right, lettering[i].x);
-            top = std::min(top, lettering[i].y), bottom = std::max(bottom, lettering[i].y);
-        }
-        const SDL_Rect area{FirstPixel(left), FirstPixel(top), FirstPixel(right) - FirstPixel(left),
-                            FirstPixel(bottom) - FirstPixel(top)};
-        if (area.w <= 0 || area.h <= 0 || triangles == 0) {
-            continue;
-        }
-        SDL_RenderSetClipRect(r, &area);
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0) {
-                    continue;
-                }
-                screen_.assign(lettering.begin() + static_cast<std::ptrdiff_t>(first),
-                               lettering.begin() + static_cast<std::ptrdiff_t>(first + count));
-                for (ScreenVertex& v : screen_) {
-                    v.x += static_cast<float>(dx);
-                    v.y += static_cast<float>(dy);
-                    v.colour = Colour{24, 10, 28, v.colour.a};
-                }
-                Rasterise(perCharacter ? PT_TRIANGLELIST : type, triangles);
-            }
-        }
-        SDL_RenderSetClipRect(r, nullptr);
-    }
-    screen_ = lettering;
 }
 
 void SdlGfxDevice::Rasterise(PrimitiveType type, uint32_t primitives) {
@@ -417,4 +370,8 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
 
 void SetGfxCopyPath(bool enabled) {
     g_copyPath = enabled;
+}
+
+bool GfxCopyPathOn() {
+    return g_copyPath;
 }

@@ -42,7 +42,16 @@ public:
     // What was last set on the SDL texture, so unchanged settings cost nothing.
     uint32_t modulation = 0xFFFFFFFF;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    // Never the same for two textures of a run: what is kept of a texture's
+    // texels is found by it.
+    const uint64_t serial = NextSerial();
     void Detach();  // frees the SDL texture
+
+private:
+    static uint64_t NextSerial() {
+        static uint64_t last = 0;
+        return ++last;
+    }
 };
 
 // Where a device draws: its renderer and the texture it renders the frame
