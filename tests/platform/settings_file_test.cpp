@@ -92,7 +92,8 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
 }
 
 // Lines of other keys that would not read back as themselves (a stray
-// continuation line, control characters, an inline comment) are not written
+// continuation line, control characters, an inline comment, a value that
+// would start one) are not written
 // back, so a file the game wrote never warns on the next start.
 TEST(SettingsText, WhatTheGameWritesReadsBackTheSame) {
     const std::string cases[] = {
@@ -101,6 +102,8 @@ TEST(SettingsText, WhatTheGameWritesReadsBackTheSame) {
         "[future]\nshine = 40 ; bright\nsparkle = 70\n",
         "[future]\n=70\n",
         "[fu\x01ture]\nshine = 40\n",
+        "[future]\nshine=;bright\n",  // written as "shine = ;bright": a comment
+        "\xee:;%\xee\xec \nZ=\xeeY",  // found by the fuzzer (':' parts key and value)
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

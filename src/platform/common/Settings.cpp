@@ -104,7 +104,8 @@ struct ParseState {
 
 // A key we do not know is written back as "key = value" in its section, so it
 // is kept only if that line reads back the same: printable text, a key that
-// does not start a comment or a section, a value without an inline comment.
+// does not start a comment or a section, a value without an inline comment
+// (it is written after " = ", so a value that begins with ';' would be one).
 bool Keepable(std::string_view section, std::string_view key, std::string_view value) {
     auto printable = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(), [](char c) {
@@ -114,7 +115,7 @@ bool Keepable(std::string_view section, std::string_view key, std::string_view v
     };
     return !key.empty() && key.find_first_of("[;#") != 0 &&
            section.find(']') == std::string_view::npos &&
-           value.find(" ;") == std::string_view::npos &&
+           value.find(" ;") == std::string_view::npos && !value.starts_with(';') &&
            value.find("\t;") == std::string_view::npos && printable(section) && printable(key) &&
            printable(value);
 }
