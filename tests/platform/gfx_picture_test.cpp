@@ -2,18 +2,15 @@
 // test writes, the colour key, and files that are missing, cut short or junk.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include "../../src/platform/sdl/GfxSdl.h"
 #include "fuzz/bomb_fixtures.h"
 #include "gfx_fixtures.h"
-
-// The sanitizer build calls these for every allocation (absent elsewhere).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             size_t),
-                                                         void (*free_hook)(const volatile void*))
-    __attribute__((weak));
+#include "support/allocation_meter.h"
+#include "support/as_player.h"
 
 namespace {
 using namespace gfxtest;
@@ -69,21 +66,6 @@ std::vector<DecoderCase> Cases() {
         {"dxt3", [=] { return Dxt(w, h, Make(w, h, blocks(3)), 3); }, blocks(3)},
         {"dxt5", [=] { return Dxt(w, h, Make(w, h, blocks(5)), 5); }, blocks(5)},
     };
-}
-
-// Every byte the program asks of the allocator while `watching` is set.
-std::atomic<bool> g_watching{false};
-std::atomic<size_t> g_asked{0};
-void OnMalloc(const volatile void*, size_t size) {
-    if (g_watching.load(std::memory_order_relaxed)) {
-        g_asked.fetch_add(size, std::memory_order_relaxed);
-    }
-}
-void OnFree(const volatile void*) {}
-bool WatchAllocations() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    return installed;
 }
 
 class PictureTest : public ::testing::Test {
@@ -160,7 +142,7 @@ TEST_F(PictureTest, AbsurdSizesAndUnsupportedLayoutsAreRefused) {
 }
 
 TEST_F(PictureTest, TinyCompressedFilesClaimingHugePicturesAreRefusedWithinTenMegabytes) {
-    if (!WatchAllocations()) {
+    if (!AllocationMeter::Available()) {
         GTEST_SKIP() << "the allocation hooks come with the sanitizer build";
     }
     struct Case {
@@ -178,15 +160,18 @@ TEST_F(PictureTest, TinyCompressedFilesClaimingHugePicturesAreRefusedWithinTenMe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Write("bomb.bmp", c.file);
-        g_asked = 0;
-        g_watching = true;
-        DecodedPicture decoded;
-        const Status status = LoadPictureFile(path.c_str(), &decoded);
-        ImageInfo info;
-        GetImageInfoFromFile(path.c_str(), &info);
-        g_watching = false;
+        size_t asked = 0;
+        Status status = S_OK_STATUS;
+        {
+            const AllocationMeter meter;
+            DecodedPicture decoded;
+            status = LoadPictureFile(path.c_str(), &decoded);
+            ImageInfo info;
+            GetImageInfoFromFile(path.c_str(), &info);
+            asked = meter.Bytes();
+        }
         EXPECT_EQ(status, ERR_INVALIDDATA);
-        EXPECT_LT(g_asked.load(), size_t{10} << 20) << "bytes asked of the allocator";
+        EXPECT_LT(asked, size_t{10} << 20) << "bytes asked of the allocator";
     }
     // A real RLE picture still loads: runs of one colour, row by row.
     Bytes rows;
@@ -222,6 +207,49 @@ TEST_F(PictureTest, MissingFileAndBackslashPaths) {
     EXPECT_NE(gfx.Load(windows), nullptr);
     EXPECT_EQ(GetImageInfoFromFile(windows.c_str(), &info), S_OK_STATUS);
     EXPECT_EQ(info.width, 4u);
+}
+
+// A missing picture is reported as the missing file it is; one that is there
+// but cannot be read, with the reason the player can act on.
+TEST_F(PictureTest, AFileThatCannotBeReadIsReportedWithItsReason) {
+    const std::string locked = dir.Write("Locked.bmp", Bmp24(4, 2, Make(4, 2, Gradient)));
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    std::filesystem::create_directory(dir.Path("Folder.bmp"));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    AsPlayer player;
+    if (!player.Limited()) {
+        GTEST_SKIP() << "cannot take the rights of an ordinary user";
+    }
+    struct Case {
+        std::string path;
+        Status status;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {dir.Path("Missing.bmp"), ERR_FILENOTFOUND, "ERROR_FILE_NOT_FOUND",
+         "The system cannot find the file specified."},
+        {dir.Path("Nowhere/Missing.bmp"), ERR_FILENOTFOUND, "ERROR_FILE_NOT_FOUND",
+         "The system cannot find the file specified."},
+        {locked, ERR_ACCESSDENIED, "ERROR_ACCESS_DENIED", "Access is denied."},
+        {dir.Path("Folder.bmp"), StatusFromErrno(EISDIR), "EISDIR", "Is a directory"},
+        {locked + "/Inner.bmp", StatusFromErrno(ENOTDIR), "ERROR_PATH_NOT_FOUND",
+         "The system cannot find the path specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_TRUE(Failed(c.status));
+        GfxTexture* texture = nullptr;
+        EXPECT_EQ(CreateTextureFromFileEx(gfx.device(), c.path.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
+                                          POOL_MANAGED, FILTER_DEFAULT, FILTER_DEFAULT, 0, nullptr,
+                                          nullptr, &texture),
+                  c.status);
+        EXPECT_EQ(texture, nullptr);
+        ImageInfo info;
+        EXPECT_EQ(GetImageInfoFromFile(c.path.c_str(), &info), c.status);
+        EXPECT_STREQ(StatusName(c.status), c.name);
+        EXPECT_STREQ(StatusDescription(c.status), c.description);
+    }
 }
 
 TEST_F(PictureTest, ColourKeyComparesWholeArgbAfterDecoding) {

@@ -25,8 +25,10 @@ enum class FileKind { Unknown, Dds, Tga, Bmp };
 // The path with every '\' turned into '/'.
 std::string NormalisePath(const char* path);
 
-// Reads the whole file. ERR_FILENOTFOUND when it cannot be opened, ERR_FAIL
-// when it cannot be read, ERR_OUTOFMEMORY when it is absurdly large.
+// Reads the whole file. ERR_FILENOTFOUND when it does not exist; when it is
+// there but cannot be read, the reason (StatusFromErrno: access denied, a
+// directory, an I/O error); ERR_INVALIDDATA when it is absurdly large or
+// cannot be read as a file of bytes.
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 
 // What a picture's bytes are: by their signature ("DDS ", "BM"), else a TGA
@@ -41,7 +43,7 @@ Status ReadInfo(const uint8_t* data, size_t size, ImageInfo* info);
 // (the colour map, every RLE packet, every row): ERR_INVALIDDATA if not.
 // Decoders that fill missing data with zeros are never handed a cut file.
 Status CheckComplete(const uint8_t* data, size_t size);
-// The same for a file (paths may use '\'); ERR_FILENOTFOUND if it cannot be opened.
+// The same for a file (paths may use '\'); the open and read failures of ReadWholeFile.
 Status ReadFileInfo(const char* path, ImageInfo* info);
 
 // Every texel exactly equal to `key` (ARGB) becomes transparent black; key 0 = none.

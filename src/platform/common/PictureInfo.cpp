@@ -1,5 +1,8 @@
 // Picture headers: the size and format of .dds, .tga and .bmp files, read
 // without decoding the pixels, and the helpers every picture reader shares.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +13,30 @@ namespace picture {
 namespace {
 
 constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// Opens a picture file for reading. A missing file is ERR_FILENOTFOUND; one
+// that is there but cannot be read says why (access denied, a directory, ...).
+File OpenForReading(const std::string& path, Status* status) {
+    errno = 0;
+    File file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        *status = StatusFromErrno(errno);
+        return file;
+    }
+    struct stat st {};
+    if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *status = StatusFromErrno(EISDIR);  // opens, but no byte of it can be read
+        file.reset();
+    }
+    return file;
+}
+
+// Why a read came short: the system's reason, or a file that ended early.
+Status ReadFailure(FILE* file) {
+    return std::ferror(file) != 0 && errno != 0 ? StatusFromErrno(errno) : ERR_INVALIDDATA;
+}
 
 bool DimensionsOk(uint32_t width, uint32_t height) {
     return width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension;
@@ -208,24 +235,26 @@ std::string NormalisePath(const char* path) {
 
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
     bytes->clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    Status status = S_OK_STATUS;
+    File file = OpenForReading(path, &status);
     if (!file) {
-        return ERR_FILENOTFOUND;
+        return status;
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-        return ERR_FAIL;
+        return ERR_INVALIDDATA;
     }
     long length = std::ftell(file.get());
     if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        return ERR_FAIL;  // a directory or an unseekable file
+        return ERR_INVALIDDATA;  // an unseekable file is no picture file
     }
     if (static_cast<unsigned long>(length) > kMaxFileBytes) {
-        return ERR_OUTOFMEMORY;
+        return ERR_INVALIDDATA;
     }
     bytes->resize(static_cast<size_t>(length));
+    errno = 0;
     if (length > 0 && std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
         bytes->clear();
-        return ERR_FAIL;
+        return ReadFailure(file.get());
     }
     return S_OK_STATUS;
 }
@@ -305,13 +334,17 @@ Status ReadFileInfo(const char* path, ImageInfo* info) {
     if (path == nullptr || info == nullptr) {
         return ERR_INVALIDCALL;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(NormalisePath(path).c_str(), "rb"),
-                                               &std::fclose);
+    Status status = S_OK_STATUS;
+    File file = OpenForReading(NormalisePath(path), &status);
     if (!file) {
-        return ERR_FILENOTFOUND;
+        return status;
     }
     uint8_t head[kDdsHeaderBytes];
+    errno = 0;
     size_t got = std::fread(head, 1, sizeof(head), file.get());
+    if (got < sizeof(head) && std::ferror(file.get()) != 0) {
+        return ReadFailure(file.get());
+    }
     return ReadInfo(head, got, info);
 }
 

@@ -30,8 +30,8 @@ constexpr StatusText kTexts[] = {
      "Access to the input device has been lost. It must be re-acquired."},
     {ERR_NOTACQUIRED, "INPUT_NOTACQUIRED",
      "The operation cannot be performed unless the device is acquired."},
-    {ERR_OTHERAPPHASPRIO, "INPUT_OTHERAPPHASPRIO",
-     "Another application has a higher priority level, preventing this call from succeeding."},
+    // Also ERR_OTHERAPPHASPRIO of an input device: the same code.
+    {ERR_ACCESSDENIED, "ERROR_ACCESS_DENIED", "Access is denied."},
     {ERR_INVALIDCALL, "GFX_INVALIDCALL", "Invalid call: a parameter or the device state is wrong."},
     {ERR_NOTAVAILABLE, "GFX_NOTAVAILABLE", "The requested graphics service is not available."},
     {ERR_OUTOFVIDEOMEMORY, "GFX_OUTOFVIDEOMEMORY", "Out of video memory."},
@@ -109,9 +109,14 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {ELOOP, SYSERR_CANT_RESOLVE_FILENAME},
 };
 
-// The system error number a code carries, or -1 for a code of the table.
+// A failure status made of a system error code (FACILITY_WIN32).
+constexpr uint32_t kWin32Failure = 0x80070000;
+// A failure status made of SYSERR_ERRNO_BASE + a number: the severity bit set.
+constexpr uint32_t kFailureBit = 0x80000000;
+
+// The system error number a code (or its failure status) carries, or -1.
 int ErrnoOf(Status code) {
-    const uint32_t value = static_cast<uint32_t>(code);
+    const uint32_t value = static_cast<uint32_t>(code) & ~kFailureBit;
     if (value <= SYSERR_ERRNO_BASE || value - SYSERR_ERRNO_BASE > 0xFFFF) {
         return -1;
     }
@@ -123,6 +128,11 @@ const StatusText* Find(Status code) {
         if (t.code == code) {
             return &t;
         }
+    }
+    // A failure status of a system error code reads as that code.
+    const uint32_t value = static_cast<uint32_t>(code);
+    if ((value & 0xFFFF0000) == kWin32Failure) {
+        return Find(static_cast<Status>(value & 0xFFFF));
     }
     return nullptr;
 }
@@ -136,6 +146,14 @@ uint32_t SystemErrorFromErrno(int error) {
     }
     return error > 0 && error <= 0xFFFF ? SYSERR_ERRNO_BASE + static_cast<uint32_t>(error)
                                         : static_cast<uint32_t>(ERR_FAIL);
+}
+
+Status StatusFromErrno(int error) {
+    const uint32_t code = SystemErrorFromErrno(error);
+    if (code == SYSERR_SUCCESS || code == static_cast<uint32_t>(ERR_FAIL)) {
+        return ERR_FAIL;  // no number, or none that fits
+    }
+    return static_cast<Status>(code <= 0xFFFF ? kWin32Failure | code : kFailureBit | code);
 }
 
 const char* StatusName(Status code) {

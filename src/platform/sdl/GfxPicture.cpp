@@ -187,7 +187,7 @@ Status LoadPictureFile(const char* path, DecodedPicture* out) {
     std::vector<uint8_t> bytes;
     Status status = picture::ReadWholeFile(picture::NormalisePath(path), &bytes);
     if (Failed(status)) {
-        return status == ERR_FILENOTFOUND ? status : ERR_INVALIDDATA;
+        return status;  // missing, unreadable (and why), or no picture file
     }
     return DecodePicture(bytes, out);
 }

@@ -24,7 +24,9 @@ struct DecodedPicture {
 // content. ERR_INVALIDDATA for anything truncated, corrupt or unsupported.
 Status DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture* out);
 Status DecodeDds(const uint8_t* data, size_t size, DecodedPicture* out);
-// Reads and decodes a file (paths may use '\'); ERR_FILENOTFOUND if it cannot be opened.
+// Reads and decodes a file (paths may use '\'). ERR_FILENOTFOUND for a missing
+// file; one that is there but cannot be read fails with its reason
+// (picture::ReadWholeFile).
 Status LoadPictureFile(const char* path, DecodedPicture* out);
 
 class SdlGfxTexture : public GfxTexture {

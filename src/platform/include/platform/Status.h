@@ -15,6 +15,7 @@ constexpr Status ERR_OUTOFMEMORY = ToStatus(0x8007000E);   // out of memory
 constexpr Status ERR_INVALIDARG = ToStatus(0x80070057);    // an argument is invalid
 constexpr Status ERR_NOINTERFACE = ToStatus(0x80004002);   // interface not supported
 constexpr Status ERR_FILENOTFOUND = ToStatus(0x80070002);  // the file does not exist
+constexpr Status ERR_ACCESSDENIED = ToStatus(0x80070005);  // the file may not be read
 constexpr Status ERR_INPUTLOST = ToStatus(0x8007001E);     // input device lost
 constexpr Status ERR_NOTACQUIRED = ToStatus(0x8007000C);   // input device not acquired
 constexpr Status ERR_INVALIDCALL = ToStatus(0x8876086C);   // graphics: invalid call
@@ -39,3 +40,11 @@ constexpr bool Succeeded(Status s) {
 // generic text.
 const char* StatusName(Status code);
 const char* StatusDescription(Status code);
+
+// The failure status of a file operation from its system error number
+// (errno): ERR_FILENOTFOUND for a missing file, the system error code of the
+// reason in a failure status where one matches (ERR_ACCESSDENIED, path not
+// found, ...), and otherwise a failure status that carries the number, so that
+// StatusName and StatusDescription give the system's own name and text
+// ("EISDIR", "Is a directory").
+Status StatusFromErrno(int error);
