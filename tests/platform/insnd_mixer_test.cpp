@@ -2,10 +2,13 @@
 // formats, restarts and the limiter.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "common/Mixer.h"
@@ -340,6 +343,114 @@ TEST(MixerTest, GivesBackTheBytesWritten) {
         EXPECT_EQ(std::vector<uint8_t>(middle, middle + 3),
                   std::vector<uint8_t>(want.begin() + 1, want.begin() + 4));
     }
+}
+
+// Fills `bytes` bytes of samples in place with one value in -1..1.
+void FillSamples(uint8_t* at, uint32_t bytes, uint16_t bits, double value) {
+    if (bits == 8) {
+        std::memset(at, static_cast<int>(std::lround(128.0 + value * 127.0)), bytes);
+        return;
+    }
+    const int16_t v = static_cast<int16_t>(std::lround(value * 32767.0));
+    for (uint32_t i = 0; i + 1 < bytes; i += 2) {
+        std::memcpy(at + i, &v, sizeof v);
+    }
+}
+
+// Lock hands out the buffer's own bytes; until Unlock the frames they hold
+// play as silence (never what is half-written there) while the rest of the
+// buffer plays on, and after Unlock the new samples play.
+TEST(MixerTest, ALockedRangePlaysSilenceUntilItIsUnlocked) {
+    for (const uint16_t bits : {uint16_t{16}, uint16_t{8}}) {
+        SCOPED_TRACE(bits);
+        Mixer mixer(kRate);
+        const WaveFormat f = Format(bits, 2, kRate);  // one buffer frame per output frame
+        const uint32_t frames = 4800, align = f.blockAlign;
+        Mixer::Id id = AddSamples(mixer, f, frames, [](uint32_t, int) { return 0.25; });
+        mixer.Play(id, true);
+        // Frames 4000..4799, then 0..799: a range that wraps.
+        const Mixer::LockedBytes locked = mixer.Lock(id, 4000 * align, 800 * align, 800 * align);
+        ASSERT_NE(locked.first, nullptr);
+        ASSERT_NE(locked.second, nullptr);
+        EXPECT_EQ(locked.first - locked.second, 4000 * align) << "one block: the buffer itself";
+        EXPECT_EQ(mixer.Lock(id, 0, 4, 0).first, nullptr) << "already locked";
+        FillSamples(locked.first, 800 * align, bits, -0.75);  // half-written
+        FillSamples(locked.second, 800 * align, bits, -0.75);
+
+        // Output frame k is buffer frame (k - lag) % frames (the limiter's look-ahead).
+        const uint32_t lag = mixer.LatencyFrames();
+        auto expectFrames = [&](const std::vector<float>& out, uint32_t from, uint32_t to,
+                                uint32_t first, float inside, const char* when) {
+            int wrong = 0;
+            for (uint32_t k = from; k < to; ++k) {
+                const uint32_t j = (first + k - lag) % frames;
+                const float want = j < 800 || j >= 4000 ? inside : 0.25f;
+                wrong += (out[2 * k] != want) + (out[2 * k + 1] != want);
+            }
+            EXPECT_EQ(wrong, 0) << when;
+        };
+        const std::vector<float> whileLocked = MixFrames(mixer, frames);
+        expectFrames(whileLocked, lag, frames, 0, 0.0f, "while locked");
+
+        FillSamples(locked.first, 800 * align, bits, 0.5);
+        FillSamples(locked.second, 800 * align, bits, 0.5);
+        mixer.Unlock(id);
+        const std::vector<float> after = MixFrames(mixer, frames + lag);
+        expectFrames(after, 0, lag, frames, 0.0f, "mixed before Unlock, still on its way out");
+        expectFrames(after, lag, frames + lag, frames, 0.5f, "after Unlock");
+        mixer.Unlock(id);  // a second Unlock changes nothing
+        EXPECT_NE(mixer.Lock(id, 0, 4, 0).first, nullptr);
+        mixer.Unlock(id);
+        EXPECT_EQ(mixer.Lock(id, 0, frames * align + 1, 0).first, nullptr) << "past the end";
+        EXPECT_EQ(mixer.Lock(id, 8, 16, 9).first, nullptr) << "a wrap over its own start";
+        EXPECT_EQ(mixer.Lock(id + 1, 0, 4, 0).first, nullptr) << "no such buffer";
+    }
+}
+
+// The audio thread mixes while the game locks, scribbles, writes and unlocks
+// ranges all over a playing buffer: no frame of the output ever carries a
+// sample from inside a lock.
+TEST(MixerTest, TheAudioThreadNeverHearsALockedRange) {
+    Mixer mixer(kRate);
+    const WaveFormat f = Format(16, 1, kRate);
+    const uint32_t frames = 2048;
+    Mixer::Id id = AddSamples(mixer, f, frames, [](uint32_t, int) { return 1.0 / 64; });
+    mixer.Play(id, true);
+    std::atomic<bool> done{false};
+    std::atomic<long> mixes{0}, heard{0}, wrong{0};
+    std::thread audio([&] {
+        std::vector<float> out(2 * 512);
+        while (!done.load()) {
+            mixer.Mix(out.data(), 512);
+            for (float v : out) {
+                // What is written outside a lock is 1/64 .. 16/64; the scribble is below 0.
+                heard += v > 0.0f;
+                wrong += v < 0.0f || v > 0.26f;
+            }
+            ++mixes;
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    uint32_t round = 0;
+    while (std::chrono::steady_clock::now() < until || mixes.load() < 50) {
+        const uint32_t offset = (round * 389) % frames * 2;
+        const uint32_t bytes = (round * 97 % frames + 1) * 2;
+        const uint32_t first = std::min(bytes, frames * 2 - offset);
+        const Mixer::LockedBytes locked = mixer.Lock(id, offset, first, bytes - first);
+        ASSERT_NE(locked.first, nullptr);
+        FillSamples(locked.first, first, 16, -0.75);
+        FillSamples(locked.second, bytes - first, 16, -0.75);
+        std::this_thread::yield();
+        FillSamples(locked.first, first, 16, (round % 16 + 1) / 64.0);
+        FillSamples(locked.second, bytes - first, 16, (round % 16 + 1) / 64.0);
+        mixer.Unlock(id);
+        ++round;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(wrong.load(), 0) << "frames mixed from inside a lock";
+    EXPECT_GT(heard.load(), 0);
+    EXPECT_GT(round, 100u);
 }
 
 TEST(MixerTest, RefusesWhatItCannotPlay) {

@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/Sound.h"
 #include "sdl/SdlPlatform.h"
+#include "support/allocation_meter.h"
 #include "support/pcm_format.h"
 
 namespace {
@@ -176,6 +178,42 @@ TEST_F(InsndSoundTest, LockGivesOneRegionOrTwoWhenTheRangeWraps) {
     EXPECT_EQ(b->Lock(100, 1, &r1, &n1, &r2, &n2, 0), ERR_INVALIDARG);
     EXPECT_EQ(b->Lock(90, 20, &r1, &n1, nullptr, nullptr, 0), ERR_INVALIDARG)
         << "a wrapping range needs somewhere to put its second region";
+}
+
+// A buffer's samples live once: making a buffer asks for about its own size,
+// and Lock hands out the buffer's bytes themselves, copying nothing.
+TEST_F(InsndSoundTest, ABuffersSamplesAreKeptOnceAndLockedInPlace) {
+    if (!AllocationMeter::Available()) {
+        GTEST_SKIP() << "the allocation hooks come with the sanitizer build";
+    }
+    constexpr uint32_t kBytes = 1 << 20;
+    for (const uint16_t bits : {uint16_t{16}, uint16_t{8}}) {
+        SCOPED_TRACE(bits);
+        const WaveFormat f = Pcm(2, 22050, bits);
+        SoundBuffer* b = nullptr;
+        size_t made = 0;
+        {
+            const AllocationMeter meter;
+            ASSERT_EQ(Create(kAllControls, kBytes, &f, &b), S_OK_STATUS);
+            made = meter.Bytes();
+        }
+        EXPECT_LT(made, kBytes + kBytes / 16) << "bytes asked to make the buffer";
+        void *r1 = nullptr, *r2 = nullptr, *again = nullptr;
+        uint32_t n1 = 0, n2 = 0;
+        size_t locking = 0;
+        {
+            const AllocationMeter meter;
+            ASSERT_EQ(b->Lock(0, 0, &r1, &n1, &r2, &n2, SNDLOCK_ENTIREBUFFER), S_OK_STATUS);
+            std::memset(r1, 0x41, n1);
+            ASSERT_EQ(b->Unlock(r1, n1, nullptr, 0), S_OK_STATUS);
+            ASSERT_EQ(b->Lock(kBytes / 2, 64, &again, &n1, &r2, &n2, 0), S_OK_STATUS);
+            EXPECT_EQ(static_cast<uint8_t*>(again)[0], 0x41);
+            ASSERT_EQ(b->Unlock(again, n1, nullptr, 0), S_OK_STATUS);
+            locking = meter.Bytes();
+        }
+        EXPECT_LT(locking, size_t{4096}) << "bytes asked to lock, fill and unlock";
+        EXPECT_EQ(again, static_cast<uint8_t*>(r1) + kBytes / 2) << "the same bytes each time";
+    }
 }
 
 TEST_F(InsndSoundTest, ControlsKeepToTheirRangesAndToTheBuffersFlags) {

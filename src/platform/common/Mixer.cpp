@@ -23,15 +23,42 @@ void PanGains(int32_t pan, float& left, float& right) {
     right = pan < 0 ? Mixer::GainOf(pan) : 1.0f;
 }
 
-// One frame (left, right) of samples kept as floats, channel after channel.
-template <int Channels>
-inline void FrameAt(const float* data, uint32_t index, float& l, float& r) {
-    const float* p = data + static_cast<size_t>(index) * Channels;
-    l = p[0];
-    r = Channels == 2 ? p[1] : l;
+// A buffer's samples are read where they are, in their own units: a 16-bit
+// sample as -32768..32767, an 8-bit one (unsigned) as -128..127. The scale to
+// -1..1 is a power of two folded into the gains, so the result is exactly
+// what converting every sample first would give.
+inline float SampleAt(const int16_t* p, size_t i) {
+    return static_cast<float>(p[i]);
+}
+inline float SampleAt(const uint8_t* p, size_t i) {
+    return static_cast<float>(static_cast<int>(p[i]) - 128);
+}
+template <typename T>
+constexpr float kScale = sizeof(T) == 2 ? 1.0f / 32768.0f : 1.0f / 128.0f;
+
+// The frames of a buffer that the mixer must not read: those of a locked
+// range, which the game may be writing at that moment (at most two spans).
+struct Fence {
+    uint32_t from[2] = {0, 0};
+    uint32_t count[2] = {0, 0};
+    bool Holds(uint32_t i) const { return i - from[0] < count[0] || i - from[1] < count[1]; }
+};
+
+// One frame (left, right) of a buffer; a fenced frame is silence.
+template <int Channels, typename T, bool Fenced>
+inline void FrameAt(const T* data, uint32_t index, const Fence* fence, float& l, float& r) {
+    if constexpr (Fenced) {
+        if (fence->Holds(index)) {
+            l = r = 0.0f;
+            return;
+        }
+    }
+    const size_t at = static_cast<size_t>(index) * Channels;
+    l = SampleAt(data, at);
+    r = Channels == 2 ? SampleAt(data, at + 1) : l;
 }
 
-// Where rendered frames go: stored as they are, or added in with two gains.
+// Where rendered frames go: stored or added in, each channel times its gain.
 struct Sink {
     float* dst;
     bool add;
@@ -52,17 +79,17 @@ inline void Put(float* d, float l, float r, float gl, float gr) {
         d[0] += l * gl;
         d[1] += r * gr;
     } else {
-        d[0] = l;
-        d[1] = r;
+        d[0] = l * gl;
+        d[1] = r * gr;
     }
 }
 
 // Renders up to `frames` frames of the source into `dst` (stereo), resampled
 // by linear interpolation; returns the frames rendered (fewer when a buffer
 // played once ends; the rest of dst is left alone).
-template <int Channels, bool Add>
-size_t Render(const float* __restrict data, uint32_t count, Cursor& c, float* __restrict dst,
-              size_t frames, float gl, float gr) {
+template <int Channels, typename T, bool Add, bool Fenced>
+size_t Render(const T* __restrict data, uint32_t count, const Fence* fence, Cursor& c,
+              float* __restrict dst, size_t frames, float gl, float gr) {
     size_t n = 0;
     const uint64_t last = static_cast<uint64_t>(count - 1) << kFracBits;
     while (n < frames) {
@@ -77,8 +104,8 @@ size_t Render(const float* __restrict data, uint32_t count, Cursor& c, float* __
                 const uint32_t i = static_cast<uint32_t>(pos >> kFracBits);
                 const float f = Frac(pos);
                 float l0, r0, l1, r1;
-                FrameAt<Channels>(data, i, l0, r0);
-                FrameAt<Channels>(data, i + 1, l1, r1);
+                FrameAt<Channels, T, Fenced>(data, i, fence, l0, r0);
+                FrameAt<Channels, T, Fenced>(data, i + 1, fence, l1, r1);
                 Put<Add>(d + 2 * k, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f, gl, gr);
                 pos += step;
             }
@@ -101,9 +128,9 @@ size_t Render(const float* __restrict data, uint32_t count, Cursor& c, float* __
         }
         const float f = Frac(c.pos);
         float l0, r0, l1 = 0.0f, r1 = 0.0f;
-        FrameAt<Channels>(data, i, l0, r0);
+        FrameAt<Channels, T, Fenced>(data, i, fence, l0, r0);
         if (c.looping) {
-            FrameAt<Channels>(data, 0, l1, r1);
+            FrameAt<Channels, T, Fenced>(data, 0, fence, l1, r1);
         }
         Put<Add>(dst + 2 * n, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f, gl, gr);
         c.pos += c.step;
@@ -115,39 +142,18 @@ size_t Render(const float* __restrict data, uint32_t count, Cursor& c, float* __
     return n;
 }
 
-size_t RenderAny(uint16_t channels, const float* data, uint32_t count, Cursor& c, const Sink& sink,
-                 size_t frames) {
-    if (count == 0) {
-        c.ended = true;
-        return 0;
-    }
+template <typename T, bool Fenced>
+size_t RenderAs(uint16_t channels, const T* data, uint32_t count, const Fence* fence, Cursor& c,
+                const Sink& sink, size_t frames) {
+    const float gl = sink.gainL * kScale<T>, gr = sink.gainR * kScale<T>;
     if (sink.add) {
         return channels == 2
-                   ? Render<2, true>(data, count, c, sink.dst, frames, sink.gainL, sink.gainR)
-                   : Render<1, true>(data, count, c, sink.dst, frames, sink.gainL, sink.gainR);
+                   ? Render<2, T, true, Fenced>(data, count, fence, c, sink.dst, frames, gl, gr)
+                   : Render<1, T, true, Fenced>(data, count, fence, c, sink.dst, frames, gl, gr);
     }
-    return channels == 2 ? Render<2, false>(data, count, c, sink.dst, frames, 1.0f, 1.0f)
-                         : Render<1, false>(data, count, c, sink.dst, frames, 1.0f, 1.0f);
-}
-
-// The samples are kept as floats for the mixing; the bytes the game wrote are
-// what these conversions give back, exactly.
-float FromBytes(const uint8_t* p, int bytesPerSample) {
-    if (bytesPerSample == 1) {
-        return (static_cast<float>(p[0]) - 128.0f) * (1.0f / 128.0f);
-    }
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return static_cast<float>(v) * (1.0f / 32768.0f);
-}
-
-void ToBytes(float sample, uint8_t* p, int bytesPerSample) {
-    if (bytesPerSample == 1) {
-        p[0] = static_cast<uint8_t>(std::lround(sample * 128.0f) + 128);
-        return;
-    }
-    const int16_t v = static_cast<int16_t>(std::lround(sample * 32768.0f));
-    std::memcpy(p, &v, sizeof v);
+    return channels == 2
+               ? Render<2, T, false, Fenced>(data, count, fence, c, sink.dst, frames, gl, gr)
+               : Render<1, T, false, Fenced>(data, count, fence, c, sink.dst, frames, gl, gr);
 }
 }  // namespace
 
@@ -253,18 +259,39 @@ struct Mixer::Limiter {
 struct Mixer::Source {
     WaveFormat format{};
     uint32_t bytes = 0;
-    int bytesPerSample = 2;
-    std::vector<float> samples;  // frames x channels
-    std::vector<uint8_t> rest;   // the bytes after the last whole frame
-    uint32_t frames = 0;         // whole sample frames
-    uint64_t pos = 0;            // 32.32 fixed point
+    // The buffer's bytes, the one copy of its samples: the mix reads them
+    // where they are and Lock hands them out. Held as 16-bit words so that
+    // 16-bit samples are read as what they are.
+    std::unique_ptr<int16_t[]> words;
+    uint32_t frames = 0;  // whole sample frames
+    uint64_t pos = 0;     // 32.32 fixed point
     bool playing = false;
     bool looping = false;
+    bool locked = false;
+    Fence fence;  // while locked: the frames of the locked range
     int32_t volume = 0;
     int32_t pan = 0;
     uint32_t frequency = 0;
     float targetL = 1.0f, targetR = 1.0f;  // volume x pan
     float gainL = 1.0f, gainR = 1.0f;      // where the glide stands
+
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(words.get()); }
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(words.get()); }
+
+    // Renders as RenderAs does, from this buffer's own samples.
+    size_t Render(Cursor& c, const Sink& sink, size_t n) const {
+        if (frames == 0) {
+            c.ended = true;
+            return 0;
+        }
+        const uint16_t ch = format.channels;
+        if (format.bitsPerSample == 16) {
+            return locked ? RenderAs<int16_t, true>(ch, words.get(), frames, &fence, c, sink, n)
+                          : RenderAs<int16_t, false>(ch, words.get(), frames, &fence, c, sink, n);
+        }
+        return locked ? RenderAs<uint8_t, true>(ch, Bytes(), frames, &fence, c, sink, n)
+                      : RenderAs<uint8_t, false>(ch, Bytes(), frames, &fence, c, sink, n);
+    }
 };
 
 struct Mixer::Tail {
@@ -364,15 +391,13 @@ Mixer::Id Mixer::AddBuffer(const WaveFormat& format, uint32_t bytes) {
     }
     source->format = format;
     source->bytes = bytes;
-    source->bytesPerSample = format.bitsPerSample / 8;
     source->frames = bytes / format.blockAlign;
-    try {
-        source->samples.assign(static_cast<size_t>(source->frames) * format.channels, 0.0f);
-        source->rest.assign(bytes - source->frames * format.blockAlign,
-                            format.bitsPerSample == 8 ? 0x80 : 0);
-    } catch (const std::bad_alloc&) {
+    source->words.reset(new (std::nothrow) int16_t[(static_cast<size_t>(bytes) + 1) / 2]);
+    if (source->words == nullptr) {
         return 0;
     }
+    // Silence: 0 for 16-bit samples, 0x80 for 8-bit ones.
+    std::memset(source->words.get(), format.bitsPerSample == 8 ? 0x80 : 0, bytes);
     std::lock_guard lock(mutex_);
     Id id = nextId_++;
     if (nextId_ == 0) {
@@ -404,25 +429,7 @@ void Mixer::Write(Id id, uint32_t offset, const void* data, uint32_t bytes) {
     if (s == nullptr || data == nullptr || offset >= s->bytes) {
         return;
     }
-    const uint8_t* in = static_cast<const uint8_t*>(data);
-    const uint32_t end = offset + std::min(bytes, s->bytes - offset);
-    const uint32_t whole = s->frames * s->format.blockAlign;
-    const int bps = s->bytesPerSample;
-    // Sample by sample: a range may begin or end inside one.
-    for (uint32_t at = offset; at < std::min(end, whole);) {
-        const uint32_t sample = at / bps;
-        const uint32_t first = sample * bps;
-        uint8_t b[2];
-        ToBytes(s->samples[sample], b, bps);
-        for (uint32_t k = at; k < first + bps && k < end; ++k) {
-            b[k - first] = in[k - offset];
-        }
-        s->samples[sample] = FromBytes(b, bps);
-        at = first + bps;
-    }
-    for (uint32_t at = std::max(offset, whole); at < end; ++at) {
-        s->rest[at - whole] = in[at - offset];
-    }
+    std::memcpy(s->Bytes() + offset, data, std::min(bytes, s->bytes - offset));
 }
 
 void Mixer::Read(Id id, uint32_t offset, void* out, uint32_t bytes) const {
@@ -431,17 +438,36 @@ void Mixer::Read(Id id, uint32_t offset, void* out, uint32_t bytes) const {
     if (s == nullptr || out == nullptr || offset >= s->bytes) {
         return;
     }
-    uint8_t* to = static_cast<uint8_t*>(out);
-    const uint32_t end = offset + std::min(bytes, s->bytes - offset);
-    const uint32_t whole = s->frames * s->format.blockAlign;
-    const int bps = s->bytesPerSample;
-    for (uint32_t at = offset; at < std::min(end, whole); ++at) {
-        uint8_t b[2];
-        ToBytes(s->samples[at / bps], b, bps);
-        to[at - offset] = b[at % bps];
+    std::memcpy(out, s->Bytes() + offset, std::min(bytes, s->bytes - offset));
+}
+
+Mixer::LockedBytes Mixer::Lock(Id id, uint32_t offset, uint32_t first, uint32_t second) {
+    std::lock_guard lock(mutex_);
+    Source* s = Find(id);
+    if (s == nullptr || s->locked || first == 0 || offset >= s->bytes ||
+        first > s->bytes - offset || second > offset) {
+        return {};
     }
-    for (uint32_t at = std::max(offset, whole); at < end; ++at) {
-        to[at - offset] = s->rest[at - whole];
+    // The frames the range touches, a frame cut by either end included.
+    const uint32_t align = s->format.blockAlign;
+    auto span = [align](uint32_t from, uint32_t to, uint32_t& start, uint32_t& count) {
+        start = from / align;
+        count = (to + align - 1) / align - start;
+    };
+    s->fence = Fence{};
+    span(offset, offset + first, s->fence.from[0], s->fence.count[0]);
+    if (second > 0) {
+        span(0, second, s->fence.from[1], s->fence.count[1]);
+    }
+    s->locked = true;
+    return {s->Bytes() + offset, second > 0 ? s->Bytes() : nullptr};
+}
+
+void Mixer::Unlock(Id id) {
+    std::lock_guard lock(mutex_);
+    if (Source* s = Find(id)) {
+        s->locked = false;
+        s->fence = Fence{};
     }
 }
 
@@ -734,12 +760,10 @@ void Mixer::MixBlock(float* out, size_t frames) {
         }
         Cursor c{s.pos, StepOf(s), s.looping, false};
         if (s.gainL == s.targetL && s.gainR == s.targetR) {
-            RenderAny(s.format.channels, s.samples.data(), s.frames, c,
-                      {out, true, s.gainL, s.gainR}, frames);
+            s.Render(c, {out, true, s.gainL, s.gainR}, frames);
         } else {
             // The gains glide to their targets, then hold.
-            size_t got = RenderAny(s.format.channels, s.samples.data(), s.frames, c,
-                                   {tmp, false, 1, 1}, frames);
+            size_t got = s.Render(c, {tmp, false, 1, 1}, frames);
             const float stepL = (s.targetL - s.gainL) / static_cast<float>(glideFrames_);
             const float stepR = (s.targetR - s.gainR) / static_cast<float>(glideFrames_);
             for (size_t k = 0; k < got; ++k) {
@@ -770,8 +794,7 @@ void Mixer::MixBlock(float* out, size_t frames) {
         }
         size_t want = std::min<size_t>(frames, t.left);
         Cursor c{t.pos, t.step, t.looping, false};
-        size_t got = RenderAny(s->format.channels, s->samples.data(), s->frames, c,
-                               {tmp, false, 1, 1}, want);
+        size_t got = s->Render(c, {tmp, false, 1, 1}, want);
         const float fade = 1.0f / static_cast<float>(fadeFrames_);
         for (size_t k = 0; k < got; ++k) {
             const float g = static_cast<float>(t.left - k) * fade;

@@ -55,6 +55,21 @@ public:
     void Write(Id id, uint32_t offset, const void* data, uint32_t bytes);
     void Read(Id id, uint32_t offset, void* out, uint32_t bytes) const;
 
+    // A buffer's samples are kept once, as the bytes the game gave: the mix
+    // reads them where they are, and Lock hands them out to be written in
+    // place: `first` bytes from `offset` and, for a range that wraps, `second`
+    // bytes from the start (second <= offset). Until Unlock the mix reads
+    // nothing of the frames the range touches and plays them as silence, so
+    // a half-written range is never heard and never read while written.
+    // Nothing ({}) for no such buffer, a buffer already locked, or a range
+    // that does not fit.
+    struct LockedBytes {
+        uint8_t* first = nullptr;
+        uint8_t* second = nullptr;
+    };
+    LockedBytes Lock(Id id, uint32_t offset, uint32_t first, uint32_t second);
+    void Unlock(Id id);
+
     // Starts playing from the current position; a playing buffer goes on
     // (only its looping changes). A buffer played once stops at its end and
     // its position returns to 0.

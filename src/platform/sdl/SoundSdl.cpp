@@ -187,9 +187,9 @@ public:
         return S_OK_STATUS;
     }
 
-    // The game writes into a private copy of the locked range, which Unlock
-    // hands to the mixer under its lock: the audio thread never sees a
-    // half-written buffer.
+    // The game writes the locked range in place, in the mixer's own bytes of
+    // the buffer; until Unlock the audio thread reads nothing of it and plays
+    // it as silence, so it never hears a half-written buffer.
     Status Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1, void** region2,
                 uint32_t* bytes2, uint32_t flags) override {
         if (region1 != nullptr) {
@@ -214,7 +214,7 @@ public:
             offset = engine_->mixer().Position(id_);
         }
         if (region1 == nullptr || bytes1 == nullptr || bytes == 0 || bytes > bytes_ ||
-            offset >= bytes_ || locked_) {
+            offset >= bytes_ || locked_.first != nullptr) {
             return ERR_INVALIDARG;
         }
         const uint32_t first = std::min(bytes, bytes_ - offset);
@@ -222,40 +222,29 @@ public:
         if (second > 0 && (region2 == nullptr || bytes2 == nullptr)) {
             return ERR_INVALIDARG;
         }
-        try {
-            staging_.resize(bytes);
-        } catch (const std::bad_alloc&) {
-            return ERR_OUTOFMEMORY;
+        const Mixer::LockedBytes locked = engine_->mixer().Lock(id_, offset, first, second);
+        if (locked.first == nullptr) {
+            return ERR_INVALIDARG;
         }
-        engine_->mixer().Read(id_, offset, staging_.data(), first);
-        if (second > 0) {
-            engine_->mixer().Read(id_, 0, staging_.data() + first, second);
-        }
-        locked_ = true;
-        lockOffset_ = offset;
+        locked_ = locked;
         lockFirst_ = first;
-        *region1 = staging_.data();
+        lockSecond_ = second;
+        *region1 = locked.first;
         *bytes1 = first;
         if (second > 0) {
-            *region2 = staging_.data() + first;
+            *region2 = locked.second;
             *bytes2 = second;
         }
         return S_OK_STATUS;
     }
 
     Status Unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) override {
-        if (!locked_ || region1 != staging_.data() || bytes1 > lockFirst_ ||
-            (region2 != nullptr && region2 != staging_.data() + lockFirst_) ||
-            bytes2 > staging_.size() - lockFirst_) {
+        if (locked_.first == nullptr || region1 != locked_.first || bytes1 > lockFirst_ ||
+            (region2 != nullptr && region2 != locked_.second) || bytes2 > lockSecond_) {
             return ERR_INVALIDARG;
         }
-        engine_->mixer().Write(id_, lockOffset_, staging_.data(), bytes1);
-        if (region2 != nullptr && bytes2 > 0) {
-            engine_->mixer().Write(id_, 0, staging_.data() + lockFirst_, bytes2);
-        }
-        locked_ = false;
-        staging_.clear();
-        staging_.shrink_to_fit();
+        engine_->mixer().Unlock(id_);
+        locked_ = {};
         return S_OK_STATUS;
     }
 
@@ -267,10 +256,9 @@ private:
     uint32_t flags_;
     uint32_t bytes_;
     WaveFormat primaryFormat_{};
-    std::vector<uint8_t> staging_;
-    bool locked_ = false;
-    uint32_t lockOffset_ = 0;
+    Mixer::LockedBytes locked_;  // the regions Lock handed out, until Unlock
     uint32_t lockFirst_ = 0;
+    uint32_t lockSecond_ = 0;
 };
 
 class SdlMusicStream final : public MusicStream {
