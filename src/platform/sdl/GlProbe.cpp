@@ -252,19 +252,29 @@ std::string GlProbeCacheFile() {
 }
 
 std::string GlProbeDisplayKey() {
+    // Appended piece by piece into the one string (a text put in front of a
+    // temporary string is an overlapping copy the optimiser warns of).
     std::string key;
     const char* driver = SDL_GetCurrentVideoDriver();
     key += driver != nullptr ? driver : "?";
+    const auto piece = [&key](const char* text, const char* missing) {
+        key += ' ';
+        key += text != nullptr ? text : missing;
+    };
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        key += std::string(" ") + (value != nullptr ? value : "-");
+        piece(std::getenv(variable), "-");
     }
-    const char* name = SDL_GetDisplayName(0);
-    key += std::string(" ") + (name != nullptr ? name : "-");
+    piece(SDL_GetDisplayName(0), "-");
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        key += " " + std::to_string(mode.w) + "x" + std::to_string(mode.h) + "@" +
-               std::to_string(mode.refresh_rate) + "/" + std::to_string(mode.format);
+        key += ' ';
+        key += std::to_string(mode.w);
+        key += 'x';
+        key += std::to_string(mode.h);
+        key += '@';
+        key += std::to_string(mode.refresh_rate);
+        key += '/';
+        key += std::to_string(mode.format);
     }
     return OneLine(key);
 }
