@@ -265,8 +265,8 @@ void SetupRenderStates(float width, float height) {
         if (Failed(hr))
             REPORT_ERROR(hr, "SetRenderState(D3DRS_LIGHTING)");
     }
-    g_splashScreen.Load("SplahScreen.tga");
-    g_logoScreen.Load("LogoScreen2.bmp");
+    g_splashScreen.Load(kSplashPicture);
+    g_logoScreen.Load(kLogoPicture);
     CreateBitmapFont();
 }
 

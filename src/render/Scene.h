@@ -41,6 +41,11 @@ constexpr uint32_t kBitmapFontBufferBytes = 11544;
 constexpr int kBitmapFontMaxChars = 80;  // six vertices each
 constexpr const char* kBitmapFontTexture = "font_courier_new.tga";
 constexpr const char* kBitmapFontWidths = "font_courier_new.dat";
+constexpr const char* kSplashPicture = "SplahScreen.tga";
+constexpr const char* kLogoPicture = "LogoScreen2.bmp";
+// The pictures SetupRenderStates loads, in its order (the platform may decode
+// them ahead while the program starts).
+constexpr const char* kSetupPictures[] = {kSplashPicture, kLogoPicture, kBitmapFontTexture};
 
 // The message of a missing graphics platform (three lines).
 extern const char* const kOldDirectXText;

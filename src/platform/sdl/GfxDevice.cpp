@@ -5,6 +5,7 @@
 
 #include "../common/Picture.h"
 #include "GfxDeviceSdl.h"
+#include "PicturesAhead.h"
 
 SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height)
     : window_(window), width_(width), height_(height) {
@@ -260,7 +261,7 @@ Status SdlGfxDevice::CreateTextureFromFile(const char* path, uint32_t width, uin
         return ERR_NOTAVAILABLE;
     }
     DecodedPicture picture;
-    Status status = LoadPictureFile(path, &picture);
+    Status status = LoadPictureFileAhead(path, &picture);
     if (Failed(status)) {
         return status;
     }

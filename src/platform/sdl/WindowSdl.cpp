@@ -12,6 +12,7 @@
 #include "DialogSdl.h"
 #include "GfxOffscreen.h"
 #include "PadSdl.h"
+#include "PicturesAhead.h"
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
 #include "platform/Controls.h"
@@ -90,8 +91,10 @@ void UninstallSdlWindowSystem() {
 }
 
 void ShutdownSdlPlatform() {
-    // Sound first (its audio thread), then what graphics made for the renderer,
-    // then the renderer and the window themselves, and SDL last.
+    // The pictures decoded ahead (their thread) and sound (its audio thread)
+    // first, then what graphics made for the renderer, then the renderer and
+    // the window themselves, and SDL last.
+    EndPicturesAhead();
     ShutdownSdlSound();
     SdlShutdownGraphics();
     SdlCloseDialogFonts();

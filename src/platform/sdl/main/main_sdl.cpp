@@ -13,9 +13,11 @@
 #include "../../common/CommandLine.h"
 #include "../../common/Replay.h"
 #include "../GfxOffscreen.h"
+#include "../PicturesAhead.h"
 #include "../SdlPlatform.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "render/Scene.h"
 #include "shell/GameRecord.h"
 #include "shell/TumbarooMain.h"
 
@@ -124,6 +126,10 @@ int main(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+
+    // The first frames' pictures are decoded on a thread of their own while
+    // SDL, the display and the window start on this one.
+    DecodePicturesAhead({std::begin(kSetupPictures), std::end(kSetupPictures)});
 
     // A service SDL cannot start is reported by the game when it is first
     // used (no window: nothing to show; no sound device: the game is silent).
