@@ -239,16 +239,21 @@ std::vector<std::string> MappedLibraries() {
     return libraries;
 }
 
-std::string GlProbeCacheFile() {
+std::string TumbarooCacheDir() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache != nullptr && cache[0] == '/') {
-        return std::string(cache) + "/tumbaroo/glprobe";
+        return std::string(cache) + "/tumbaroo";
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.cache/tumbaroo/glprobe";
+        return std::string(home) + "/.cache/tumbaroo";
     }
     return {};
+}
+
+std::string GlProbeCacheFile() {
+    const std::string dir = TumbarooCacheDir();
+    return dir.empty() ? dir : dir + "/glprobe";
 }
 
 std::string GlProbeDisplayKey() {

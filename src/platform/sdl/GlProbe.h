@@ -34,6 +34,10 @@ std::string QueryGlRenderer();
 std::string CachedGlRenderer(const std::string& cacheFile, const std::string& displayKey,
                              const std::function<bool(GlProbeAnswer*)>& probe);
 
+// The game's cache directory: $XDG_CACHE_HOME/tumbaroo when that is an
+// absolute path, otherwise ~/.cache/tumbaroo; empty when there is no home.
+std::string TumbarooCacheDir();
+
 // The cache file: $XDG_CACHE_HOME/tumbaroo/glprobe when that is an absolute
 // path, otherwise ~/.cache/tumbaroo/glprobe; empty when there is no home.
 std::string GlProbeCacheFile();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ComposeCache.h"
 #include "DialogSdl.h"
 #include "GfxOffscreen.h"
 #include "PadSdl.h"
@@ -69,6 +70,9 @@ SdlWindowSystem* SdlWindows() {
 }
 
 bool InstallSdlWindowSystem() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        UseComposeCache();
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 &&
         SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumbaroo: SDL video could not start: %s\n", SDL_GetError());
