@@ -4,6 +4,7 @@
 // 16384 pixels made of a handful of bytes. The readers must refuse or bound
 // them by what the bytes hold. Made here, never shipped as data; the tests and
 // the fuzz targets' regression runs both use them.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +47,10 @@ inline Bytes HugeWave(uint32_t dataSize = 0x0FFFFFFF) {
 inline Bytes RleBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& data) {
     const uint32_t colours = 1u << bits;
     const uint32_t offset = 14 + 40 + 4 * colours;
-    Bytes b(offset, 0);
+    // Made at its whole size, the data copied in after the header (an insert
+    // at the end of a vector made just long enough is a copy the release
+    // build's optimiser misjudges as out of bounds).
+    Bytes b(offset + data.size(), 0);
     b[0] = 'B', b[1] = 'M';
     Put32(b, 2, offset + static_cast<uint32_t>(data.size()));
     Put32(b, 10, offset);
@@ -61,7 +65,7 @@ inline Bytes RleBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& d
     for (uint32_t c = 0; c < colours; ++c) {
         b[54 + 4 * c] = static_cast<uint8_t>(c * 16);
     }
-    b.insert(b.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), b.begin() + offset);
     return b;
 }
 

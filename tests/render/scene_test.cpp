@@ -31,6 +31,15 @@ ClownObj* const kClownDrawOrder[12] = {
 MedalObj* const kMedals[6] = {&g_medalAllRows, &g_medal3Blue, &g_medal25000,
                               &g_medal10Mini,  &g_medal10000, &g_medal10Bounce};
 
+// "<prefix><n>.tga", appended into one string (a literal put in front of a
+// temporary string is a copy the release build's optimiser warns of).
+std::string PictureName(const char* prefix, int n) {
+    std::string name = prefix;
+    name += std::to_string(n);
+    name += ".tga";
+    return name;
+}
+
 // A world with every object's buffers and textures made on the double: the
 // balloons in their rows, trampolines, seesaw; clowns hidden, medals idle.
 class SceneTest : public RenderTest {
@@ -45,7 +54,7 @@ protected:
         const char* names[3] = {"R", "B", "Y"};
         for (int r = 0; r < 3; ++r) {
             for (int slot = 0; slot < 6; ++slot) {
-                rowTex_[r][slot] = Keep(MakeTexture(names[r] + std::to_string(slot) + ".tga"));
+                rowTex_[r][slot] = Keep(MakeTexture(PictureName(names[r], slot)));
             }
             for (int i = 0; i < kBalloonsPerRow; ++i) {
                 AnimObj& b = rows[r][i];
@@ -58,15 +67,15 @@ protected:
             }
         }
         for (int i = 0; i < 2; ++i) {
-            g_trampTexL[i] = Keep(MakeTexture("TL" + std::to_string(i) + ".tga"));
-            g_trampTexR[i] = Keep(MakeTexture("TR" + std::to_string(i) + ".tga"));
+            g_trampTexL[i] = Keep(MakeTexture(PictureName("TL", i)));
+            g_trampTexR[i] = Keep(MakeTexture(PictureName("TR", i)));
             g_trampolines[i] = AnimObj{};
             g_trampolines[i].vertexBuffer = KeepBuffer(MakeQuadBuffer());
             g_trampolines[i].x = i == 0 ? -295.5f : 295.5f;
             g_trampolines[i].y = -170.0f;
         }
         for (int i = 0; i < 3; ++i)
-            g_seesawTex[i] = Keep(MakeTexture("S" + std::to_string(i) + ".tga"));
+            g_seesawTex[i] = Keep(MakeTexture(PictureName("S", i)));
         g_seesawVB = KeepBuffer(MakeQuadBuffer());
         g_seesawX = 12.75f;
         g_seesawY = -135.0f;
