@@ -41,10 +41,13 @@ SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int
                                  [](const std::weak_ptr<SdlDrawTarget>& t) { return t.expired(); }),
                   targets.end());
     targets.push_back(target_);
+    target_->recorder = this;
     ResetStates();
 }
 
 SdlGfxDevice::~SdlGfxDevice() {
+    Flush();  // offscreen, what was drawn stays in the surface
+    target_->recorder = nullptr;
     target_->alive = false;
     target_->DestroyFrames();
 }
@@ -57,21 +60,7 @@ Status SdlGfxDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags
     if (!Usable()) {
         return ERR_NOTAVAILABLE;
     }
-    SDL_Renderer* r = target_->renderer;
-    target_->Ensure();
-    Colour c = FromArgb(colour);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    if (rectCount == 0) {
-        return SDL_RenderClear(r) == 0 ? S_OK_STATUS : ERR_FAIL;
-    }
-    for (uint32_t i = 0; i < rectCount; ++i) {
-        SDL_Rect area{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                      rects[i].bottom - rects[i].top};
-        if (area.w > 0 && area.h > 0) {
-            SDL_RenderFillRect(r, &area);
-        }
-    }
+    RecordClear(rectCount, rects, colour);
     return S_OK_STATUS;
 }
 
@@ -95,9 +84,20 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
     if (!Usable()) {
         return ERR_NOTAVAILABLE;
     }
+    if (SkipUnchangedFrame()) {
+        frame_.Reset();
+        if (vsync_ && window_ != nullptr && window_->lastFrame != nullptr) {
+            SdlPresentFrame(*window_, window_->lastFrame);  // the wait for the display
+            shownWindowChanges_ = window_->windowChanges;
+        }
+        return S_OK_STATUS;
+    }
+    const ChangedArea changed = FrameChanges();
+    Flush();
     SDL_Renderer* r = target_->renderer;
     if (window_ == nullptr) {
         SDL_RenderFlush(r);
+        FramePresented(changed);
         return S_OK_STATUS;
     }
     SDL_Texture* frame = target_->frames[current_];
@@ -111,6 +111,7 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
         current_ ^= 1;
         target_->texture = target_->frames[current_];
     }
+    FramePresented(changed);
     return S_OK_STATUS;
 }
 
@@ -128,9 +129,11 @@ Status SdlGfxDevice::SetPresentInterval(uint32_t interval) {
     if (software) {
         return interval == 0 ? S_OK_STATUS : ERR_NOTAVAILABLE;  // it never waits
     }
-    return SDL_RenderSetVSync(target_->renderer, static_cast<int>(interval)) == 0
-               ? S_OK_STATUS
-               : ERR_NOTAVAILABLE;
+    if (SDL_RenderSetVSync(target_->renderer, static_cast<int>(interval)) != 0) {
+        return ERR_NOTAVAILABLE;
+    }
+    vsync_ = interval == 1;
+    return S_OK_STATUS;
 }
 
 Status SdlGfxDevice::SetTransform(TransformKind kind, const Matrix4* matrix) {
@@ -225,13 +228,8 @@ Status SdlGfxDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
     if (!Usable()) {
         return ERR_NOTAVAILABLE;
     }
-    target_->Ensure();
     Transform(startVertex, count);
-    if (lettering_) {
-        DrawLettering(type, primitiveCount);  // GfxLettering.cpp
-    } else {
-        Rasterise(type, primitiveCount);
-    }
+    RecordTriangles(type, primitiveCount);
     return S_OK_STATUS;
 }
 

@@ -9,18 +9,25 @@
 // The frame is rendered into a texture; Present copies it to the window and
 // keeps it as the window's last frame, which boxes and dialogs draw over.
 //
+// The draws of a frame are recorded as a draw list and rasterised at Present
+// (or before anything reads the pixels). A frame whose list equals the last
+// presented one, while nothing else changed the window, is neither
+// rasterised nor presented again.
+//
 // GfxDevice.cpp: the device's calls and states, its textures and frame
 // targets. GfxRaster.cpp: the transform and the rasteriser (quads as copies,
-// triangles). GfxVertexBuffer.cpp: the vertex buffers (the
-// vertex formats are common/GfxRules.h). GfxService.cpp:
-// the graphics system, the renderer choice, installation and the offscreen
-// surface. Private to src/platform/sdl.
+// triangles). GfxLettering.cpp: the lettering. GfxRecording.cpp: the
+// frame's draw list, the unchanged-frame check and the changed rectangles.
+// GfxVertexBuffer.cpp: the vertex buffers (the vertex formats are
+// common/GfxRules.h). GfxService.cpp: the graphics system, the renderer
+// choice, installation and the offscreen surface. Private to src/platform/sdl.
 #include <SDL.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "../common/DrawList.h"
 #include "../common/GfxRules.h"
 #include "GfxLettering.h"
 #include "GfxSdl.h"
@@ -67,7 +74,7 @@ private:
     bool locked_ = false;
 };
 
-class SdlGfxDevice : public GfxDevice {
+class SdlGfxDevice : public GfxDevice, public SdlFrameRecorder {
 public:
     // window = null: the offscreen surface. Otherwise the frame goes into one
     // of two target textures, swapped at every Present.
@@ -97,6 +104,11 @@ public:
                                  uint32_t colourKey, GfxTexture** texture) override;
     Status CreateFont(const FontDesc& desc, GfxFont** font) override;
 
+    // The text font's calls, recorded (GfxRecording.cpp).
+    void RecordText(SdlGfxFont* font, const char* text, size_t length, const Rect& rect,
+                    uint32_t format, uint32_t colour) override;
+    void Flush() override;
+
 private:
     static constexpr uint32_t kStates = kGfxRenderStates;
     static constexpr uint32_t kStages = kGfxStages;
@@ -122,6 +134,17 @@ private:
     bool CopyLettering(PrimitiveType type, uint32_t primitives);
     void OutlineLettering(PrimitiveType type, uint32_t primitives);
 
+    // The frame's draw list (GfxRecording.cpp).
+    void RecordClear(uint32_t rectCount, const Rect* rects, uint32_t colour);
+    void RecordTriangles(PrimitiveType type, uint32_t primitives);
+    void Replay(const DrawCommand& command);
+    // True (and counted) when this frame may be neither rasterised nor presented.
+    bool SkipUnchangedFrame();
+    // What of the window the frame about to be presented changes.
+    ChangedArea FrameChanges() const;
+    // After the frame was presented: it is the one on the screen now.
+    void FramePresented(const ChangedArea& changed);
+
     SdlWindowContext* window_;
     int width_, height_;
     std::shared_ptr<SdlDrawTarget> target_;
@@ -145,4 +168,16 @@ private:
     bool lettering_ = false;
     SDL_BlendMode blend_ = SDL_BLENDMODE_NONE;
     SdlLettering letteringCopies_;
+
+    // This frame's draws, those of them already rasterised, and the frame on
+    // the screen (valid once one was presented), with what the drawing and
+    // the window had seen then.
+    DrawList frame_, shown_;
+    size_t drawn_ = 0;
+    bool shownValid_ = false;
+    uint64_t shownStamp_ = 0;
+    uint64_t shownWindowChanges_ = 0;
+    bool vsync_ = false;
+    bool flushing_ = false;
+    std::vector<uint8_t> bytes_;  // one command's bytes while it is recorded
 };

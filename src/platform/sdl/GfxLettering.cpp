@@ -278,8 +278,7 @@ void SdlGfxDevice::DrawLettering(PrimitiveType type, uint32_t primitives) {
 // by source alpha: drawn by the kept images. False: nothing was drawn.
 bool SdlGfxDevice::CopyLettering(PrimitiveType type, uint32_t primitives) {
     if (!GfxCopyPathOn() || type != PT_TRIANGLELIST || primitives % 2 != 0 ||
-        BlendOf(renderStates_[RS_ALPHABLENDENABLE], renderStates_[RS_SRCBLEND],
-                renderStates_[RS_DESTBLEND]) != SDL_BLENDMODE_BLEND) {
+        blend_ != SDL_BLENDMODE_BLEND) {
         return false;
     }
     std::vector<LetteringQuad> quads(primitives / 2);

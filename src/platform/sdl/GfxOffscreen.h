@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "../common/DrawList.h"
+
 struct OffscreenFrame {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // ARGB, rows top to bottom
@@ -31,6 +33,19 @@ bool ReadOffscreenFrame(OffscreenFrame* frame);
 // Draw axis-aligned unscaled quads as copies (the default) or every triangle
 // through the general triangle path: the two must give the same pixels.
 void SetGfxCopyPath(bool enabled);
+
+// What the devices did at Present since the program started: frames drawn
+// and presented, and unchanged frames neither drawn nor presented.
+struct GfxFrameCounts {
+    uint64_t drawn = 0, skipped = 0;
+};
+GfxFrameCounts GetGfxFrameCounts();
+// The unchanged-frame check on (the default) or off: off, every frame is
+// drawn and presented whole, as the reference to compare with.
+void SetGfxUnchangedFrameCheck(bool enabled);
+// What the last frame drawn at a Present changed, computed from its draw list
+// and the one presented before it.
+ChangedArea LastGfxFrameChanges();
 
 // Releases every SDL object the graphics service still holds (textures,
 // fonts, render targets); objects the game still holds stay valid and draw

@@ -165,6 +165,8 @@ void SdlGfxDevice::Transform(uint32_t start, uint32_t count) {
     // Pre-transformed textured triangles tinted by the texture factor are
     // lettering in a picture font (the medals' points).
     lettering_ = layout_.pretransformed && texture_ != nullptr && rgb.factor;
+    blend_ = BlendOf(renderStates_[RS_ALPHABLENDENABLE], renderStates_[RS_SRCBLEND],
+                     renderStates_[RS_DESTBLEND]);
     // Lighting without lights leaves only the vertex alpha; pre-transformed
     // vertices are never lit.
     const bool unlitBlack = renderStates_[RS_LIGHTING] != 0 && !layout_.pretransformed;
@@ -228,8 +230,6 @@ void SdlGfxDevice::Transform(uint32_t start, uint32_t count) {
 
 void SdlGfxDevice::Rasterise(PrimitiveType type, uint32_t primitives) {
     SDL_Renderer* r = target_->renderer;
-    blend_ = BlendOf(renderStates_[RS_ALPHABLENDENABLE], renderStates_[RS_SRCBLEND],
-                     renderStates_[RS_DESTBLEND]);
     geometry_.clear();
     const ScreenVertex* tri[2][3];
     int pending = 0;  // triangles held back to see whether the next one completes a quad
@@ -369,7 +369,9 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
 }
 
 void SetGfxCopyPath(bool enabled) {
+    SdlFlushRecordedDrawing();  // what was drawn before is drawn the old way
     g_copyPath = enabled;
+    ++Registry().drawStamp;  // the same list may give other pixels now
 }
 
 bool GfxCopyPathOn() {

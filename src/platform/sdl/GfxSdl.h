@@ -56,6 +56,20 @@ private:
     }
 };
 
+class SdlGfxFont;
+// A device keeps its frame's drawing as a list until Present (see
+// GfxRecording.cpp); the text font records its calls into it.
+class SdlFrameRecorder {
+public:
+    virtual void RecordText(SdlGfxFont* font, const char* text, size_t length, const Rect& rect,
+                            uint32_t format, uint32_t colour) = 0;
+    // Draws what was recorded and not drawn yet (before anything reads the pixels).
+    virtual void Flush() = 0;
+
+protected:
+    ~SdlFrameRecorder() = default;
+};
+
 // Where a device draws: its renderer and the texture it renders the frame
 // into (null = the renderer's own output). Text fonts draw through it too;
 // `alive` goes false when the device is released.
@@ -65,6 +79,7 @@ struct SdlDrawTarget {
     SDL_Texture* texture = nullptr;
     SDL_Texture* frames[2] = {nullptr, nullptr};  // the device's two frame textures
     SdlWindowContext* window = nullptr;           // null offscreen
+    SdlFrameRecorder* recorder = nullptr;         // the device's, while it exists
     bool alive = true;                            // the device exists
     bool Usable() const { return alive && renderer != nullptr; }
     void DestroyFrames();  // also clears the window's last frame if it is one of them
@@ -85,7 +100,11 @@ public:
     ~SdlGfxFont() override;
     int DrawText(const char* text, int count, const Rect* rect, uint32_t format,
                  uint32_t colour) override;
+    // Draws the text now (the device's recorded DrawText calls come here).
+    void Draw(const char* text, size_t length, const Rect& rect, uint32_t format, uint32_t colour);
     void Detach();
+
+    uint64_t serial = 0;  // never reused
 
 private:
     struct Glyph {
@@ -111,5 +130,9 @@ struct GfxRegistry {
     std::set<SdlGfxFont*> fonts;
     std::vector<std::weak_ptr<SdlDrawTarget>> targets;
     bool shutDown = false;
+    uint64_t serials = 0;    // the last serial number given to a font
+    uint64_t drawStamp = 0;  // counts every drawing into a target and what changes drawing
 };
 GfxRegistry& Registry();
+// Every device draws what it recorded and has not drawn yet.
+void SdlFlushRecordedDrawing();

@@ -141,6 +141,7 @@ SdlGfxTexture::SdlGfxTexture(SDL_Texture* t, uint32_t w, uint32_t h)
 }
 
 SdlGfxTexture::~SdlGfxTexture() {
+    SdlFlushRecordedDrawing();  // what was drawn with it before it goes
     Detach();
     Registry().textures.erase(this);
 }
@@ -223,6 +224,7 @@ bool InstallSdlOffscreenGraphics(int width, int height) {
         }
     }
     Registry().shutDown = false;
+    ++Registry().drawStamp;
     InstallGraphicsBackend(&g_offscreenGraphics);
     return true;
 }
@@ -231,6 +233,7 @@ bool ReadOffscreenFrame(OffscreenFrame* frame) {
     if (frame == nullptr || g_offscreen.renderer == nullptr) {
         return false;
     }
+    SdlFlushRecordedDrawing();
     SDL_RenderFlush(g_offscreen.renderer);
     SDL_Surface* s = g_offscreen.surface;
     frame->width = s->w;
@@ -247,6 +250,7 @@ bool ReadOffscreenFrame(OffscreenFrame* frame) {
 }
 
 void SdlShutdownGraphics() {
+    SdlFlushRecordedDrawing();
     GfxRegistry& registry = Registry();
     for (const std::weak_ptr<SdlDrawTarget>& weak : registry.targets) {
         if (std::shared_ptr<SdlDrawTarget> target = weak.lock()) {

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -132,10 +133,12 @@ SdlGfxFont::SdlGfxFont(std::shared_ptr<SdlDrawTarget> target, void* ttfFont)
     : target_(std::move(target)), font_(ttfFont), ascii_(256) {
     lineHeight_ = TTF_FontHeight(AsTtf(font_));
     lineSkip_ = std::max(TTF_FontLineSkip(AsTtf(font_)), lineHeight_);
+    serial = ++Registry().serials;
     Registry().fonts.insert(this);
 }
 
 SdlGfxFont::~SdlGfxFont() {
+    SdlFlushRecordedDrawing();  // what was drawn with it before it goes
     Detach();
     Registry().fonts.erase(this);
 }
@@ -222,24 +225,41 @@ int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t
         }
         return 0;
     }
-    SDL_Renderer* r = target_->renderer;
-    target_->Ensure();
     size_t length = std::strlen(text);
     if (count >= 0) {
         length = std::min(length, static_cast<size_t>(count));
     }
     const bool clip = (format & DT_NOCLIP) == 0;
+    if (clip && (rect->right <= rect->left || rect->bottom <= rect->top)) {
+        return lineHeight_;  // nothing is visible, which is not a failure
+    }
+    // A line break is one byte of its own in UTF-8 and in Latin-1 alike.
+    const int lines = 1 + static_cast<int>(std::count(text, text + length, '\n'));
+    if (target_->recorder != nullptr) {
+        target_->recorder->RecordText(this, text, length, *rect, format, colour);
+    } else {
+        Draw(text, length, *rect, format, colour);
+    }
+    return lineHeight_ + (lines - 1) * lineSkip_;
+}
+
+void SdlGfxFont::Draw(const char* text, size_t length, const Rect& rectangle, uint32_t format,
+                      uint32_t colour) {
+    if (font_ == nullptr || !target_->Usable()) {
+        return;
+    }
+    const Rect* rect = &rectangle;
+    SDL_Renderer* r = target_->renderer;
+    target_->Ensure();
+    const bool clip = (format & DT_NOCLIP) == 0;
     if (clip) {
         SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
-        if (area.w <= 0 || area.h <= 0) {
-            return lineHeight_;  // nothing is visible, which is not a failure
-        }
         SDL_RenderSetClipRect(r, &area);
     }
     const uint8_t red = static_cast<uint8_t>(colour >> 16),
                   green = static_cast<uint8_t>(colour >> 8), blue = static_cast<uint8_t>(colour),
                   alpha = static_cast<uint8_t>(colour >> 24);
-    int x = rect->left, y = rect->top, lines = 1;
+    int x = rect->left, y = rect->top;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + length;
     while (p < end) {
@@ -247,7 +267,6 @@ int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t
         if (cp == '\n') {
             x = rect->left;
             y += lineSkip_;
-            ++lines;
             continue;
         }
         if (cp == '\r') {
@@ -270,5 +289,4 @@ int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t
     if (clip) {
         SDL_RenderSetClipRect(r, nullptr);
     }
-    return lineHeight_ + (lines - 1) * lineSkip_;
 }

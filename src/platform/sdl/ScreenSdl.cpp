@@ -87,6 +87,7 @@ void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame) {
     if (r == nullptr) {
         return;
     }
+    ++context.windowChanges;
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);

@@ -15,6 +15,11 @@ struct SdlWindowContext {
     SDL_Texture* lastFrame = nullptr;  // the last presented game frame, or null
     bool mouseExclusive = false;       // relative mouse mode held by the input service
     bool hasFocus = false;
+    // Counts what changed the window's pixels besides the device's own
+    // frames: every frame shown by SdlPresentFrame (a box or dialog's too),
+    // an expose, a resize, the fullscreen switch. When it moved since the
+    // device's last frame, the next frame is drawn and presented whole.
+    uint64_t windowChanges = 0;
 
     // The client area the game asked for (CreateWindowEx, MoveWindow): the
     // size of its frame and of the space boxes are laid out in. The window on

@@ -518,11 +518,13 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 SdlNoteWindowSize(context);
                 paintPending_ = true;
+                ++context.windowChanges;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
                 paintPending_ = true;
+                ++context.windowChanges;
                 break;
             case SDL_WINDOWEVENT_ENTER:
                 if (!exclusive && !cursorPending_) {
@@ -808,6 +810,7 @@ void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
         }
     }
     context.fullscreen = fullscreen;
+    ++context.windowChanges;
     ChangeSetting([fullscreen](Settings& s) { s.fullscreen = fullscreen; });
 }
 

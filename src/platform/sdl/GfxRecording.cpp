@@ -1,0 +1,257 @@
+// The device's frame as a draw list: every clear, triangle draw and text is
+// recorded with what decides its pixels, and rasterised at Present (or
+// before anything reads the pixels). A frame whose list equals the last
+// presented one, while no other drawing and nothing in the window changed,
+// is neither rasterised nor presented: the menu, a pause and a game behind a
+// box cost next to nothing.
+#include <cmath>
+#include <cstring>
+
+#include "GfxDeviceSdl.h"
+#include "GfxOffscreen.h"
+
+namespace {
+
+bool g_unchangedCheck = true;
+GfxFrameCounts g_counts;
+ChangedArea g_lastChanges;
+
+// The bytes of a triangle draw: a header, then its vertices.
+struct TriangleHeader {
+    uint32_t type = 0, primitives = 0, blend = 0, lettering = 0;
+    uint64_t texture = 0;  // serial; 0 = none
+};
+struct VertexBytes {
+    float x, y, u, v;
+    uint32_t colour;
+    uint32_t usable;
+};
+static_assert(sizeof(TriangleHeader) == 24 && sizeof(VertexBytes) == 24, "no padding compared");
+
+struct TextHeader {
+    uint64_t font = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    uint32_t format = 0, colour = 0, length = 0, unused = 0;
+};
+static_assert(sizeof(TextHeader) == 40, "no padding compared");
+
+template <typename T>
+void Append(std::vector<uint8_t>& bytes, const T& value) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), p, p + sizeof(T));
+}
+template <typename T>
+T Read(const uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+// The pixels the vertices' triangles can reach, with a pixel to spare on
+// every side; false when they lie too far out to say.
+bool TriangleBounds(const std::vector<ScreenVertex>& vertices, PixelRect* bounds) {
+    constexpr float kFar = 1 << 24;
+    float left = kFar, top = kFar, right = -kFar, bottom = -kFar;
+    for (const ScreenVertex& v : vertices) {
+        if (!(std::fabs(v.x) < kFar) || !(std::fabs(v.y) < kFar)) {
+            return false;
+        }
+        left = std::min(left, v.x), right = std::max(right, v.x);
+        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    }
+    if (vertices.empty()) {
+        *bounds = PixelRect{};
+        return true;
+    }
+    *bounds =
+        PixelRect{static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(top)) - 1,
+                  static_cast<int>(std::ceil(right)) + 1, static_cast<int>(std::ceil(bottom)) + 1};
+    return true;
+}
+
+}  // namespace
+
+void SdlGfxDevice::RecordClear(uint32_t rectCount, const Rect* rects, uint32_t colour) {
+    bytes_.clear();
+    Append(bytes_, colour);
+    Append(bytes_, rectCount);
+    PixelRect bounds;
+    for (uint32_t i = 0; i < rectCount; ++i) {
+        Append(bytes_, rects[i]);
+        bounds =
+            Union(bounds, PixelRect{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
+    }
+    const bool whole = rectCount == 0;
+    if (whole) {
+        bounds = PixelRect{0, 0, width_, height_};
+    }
+    frame_.Add(DrawKind::Clear, bytes_.data(), bytes_.size(), &bounds, nullptr, whole);
+}
+
+void SdlGfxDevice::RecordTriangles(PrimitiveType type, uint32_t primitives) {
+    TriangleHeader header;
+    header.type = static_cast<uint32_t>(type);
+    header.primitives = primitives;
+    header.blend = static_cast<uint32_t>(blend_);
+    header.lettering = lettering_ ? 1 : 0;
+    header.texture = texture_ != nullptr ? texture_->serial : 0;
+    bytes_.clear();
+    Append(bytes_, header);
+    for (const ScreenVertex& v : screen_) {
+        const VertexBytes out{v.x,
+                              v.y,
+                              v.u,
+                              v.v,
+                              static_cast<uint32_t>(v.colour.a) << 24 |
+                                  static_cast<uint32_t>(v.colour.r) << 16 |
+                                  static_cast<uint32_t>(v.colour.g) << 8 | v.colour.b,
+                              v.usable ? 1u : 0u};
+        Append(bytes_, out);
+    }
+    PixelRect bounds;
+    const bool known = TriangleBounds(screen_, &bounds);
+    frame_.Add(DrawKind::Triangles, bytes_.data(), bytes_.size(), known ? &bounds : nullptr,
+               texture_);
+}
+
+void SdlGfxDevice::RecordText(SdlGfxFont* font, const char* text, size_t length, const Rect& rect,
+                              uint32_t format, uint32_t colour) {
+    TextHeader header;
+    header.font = font->serial;
+    header.left = rect.left, header.top = rect.top, header.right = rect.right,
+    header.bottom = rect.bottom;
+    header.format = format;
+    header.colour = colour;
+    header.length = static_cast<uint32_t>(length);
+    bytes_.clear();
+    Append(bytes_, header);
+    bytes_.insert(bytes_.end(), text, text + length);
+    // Clipped text stays inside its rectangle; unclipped text may reach anywhere.
+    const PixelRect bounds{rect.left, rect.top, rect.right, rect.bottom};
+    const bool clipped = (format & DT_NOCLIP) == 0;
+    frame_.Add(DrawKind::Text, bytes_.data(), bytes_.size(), clipped ? &bounds : nullptr, font);
+}
+
+void SdlGfxDevice::Replay(const DrawCommand& command) {
+    SDL_Renderer* r = target_->renderer;
+    const uint8_t* p = frame_.Bytes(command);
+    switch (command.kind) {
+        case DrawKind::Clear: {
+            const Colour c = FromArgb(Read<uint32_t>(p));
+            const auto count = Read<uint32_t>(p + 4);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            if (count == 0) {
+                SDL_RenderClear(r);
+            }
+            for (uint32_t i = 0; i < count; ++i) {
+                const Rect rect = Read<Rect>(p + 8 + i * sizeof(Rect));
+                SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+                if (area.w > 0 && area.h > 0) {
+                    SDL_RenderFillRect(r, &area);
+                }
+            }
+            break;
+        }
+        case DrawKind::Triangles: {
+            const auto header = Read<TriangleHeader>(p);
+            const size_t count = (command.size - sizeof(TriangleHeader)) / sizeof(VertexBytes);
+            screen_.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                const auto v =
+                    Read<VertexBytes>(p + sizeof(TriangleHeader) + i * sizeof(VertexBytes));
+                ScreenVertex& out = screen_[i];
+                out.x = v.x, out.y = v.y, out.u = v.u, out.v = v.v;
+                out.colour = FromArgb(v.colour);
+                out.usable = v.usable != 0;
+            }
+            texture_ = static_cast<SdlGfxTexture*>(command.object);
+            blend_ = static_cast<SDL_BlendMode>(header.blend);
+            lettering_ = header.lettering != 0;
+            const auto type = static_cast<PrimitiveType>(header.type);
+            if (lettering_) {
+                DrawLettering(type, header.primitives);  // GfxLettering.cpp
+            } else {
+                Rasterise(type, header.primitives);
+            }
+            break;
+        }
+        case DrawKind::Text: {
+            const auto header = Read<TextHeader>(p);
+            const Rect rect{header.left, header.top, header.right, header.bottom};
+            static_cast<SdlGfxFont*>(command.object)
+                ->Draw(reinterpret_cast<const char*>(p + sizeof(TextHeader)), header.length, rect,
+                       header.format, header.colour);
+            target_->Ensure();  // the font may have left another target
+            break;
+        }
+    }
+}
+
+void SdlGfxDevice::Flush() {
+    // Drawing may release textures of its own (the lettering's kept images),
+    // which asks every device to draw what it has: this one is at it already.
+    if (flushing_ || drawn_ >= frame_.Size() || !Usable()) {
+        return;
+    }
+    flushing_ = true;
+    target_->Ensure();
+    for (; drawn_ < frame_.Size(); ++drawn_) {
+        Replay(frame_[drawn_]);
+    }
+    flushing_ = false;
+    ++Registry().drawStamp;
+}
+
+bool SdlGfxDevice::SkipUnchangedFrame() {
+    const bool unchanged =
+        g_unchangedCheck && shownValid_ && drawn_ == 0 && shownStamp_ == Registry().drawStamp &&
+        (window_ == nullptr || shownWindowChanges_ == window_->windowChanges) && frame_ == shown_;
+    if (unchanged) {
+        ++g_counts.skipped;
+    }
+    return unchanged;
+}
+
+ChangedArea SdlGfxDevice::FrameChanges() const {
+    if (!g_unchangedCheck || !shownValid_ || drawn_ != 0 || shownStamp_ != Registry().drawStamp ||
+        (window_ != nullptr && shownWindowChanges_ != window_->windowChanges)) {
+        ChangedArea everything;
+        everything.everything = true;
+        return everything;
+    }
+    return ChangedRects(shown_, frame_, width_, height_);
+}
+
+void SdlGfxDevice::FramePresented(const ChangedArea& changed) {
+    ++g_counts.drawn;
+    g_lastChanges = changed;
+    shown_.Swap(frame_);
+    frame_.Reset();
+    drawn_ = 0;
+    shownValid_ = true;
+    shownStamp_ = Registry().drawStamp;
+    shownWindowChanges_ = window_ != nullptr ? window_->windowChanges : 0;
+}
+
+void SdlFlushRecordedDrawing() {
+    for (const std::weak_ptr<SdlDrawTarget>& weak : Registry().targets) {
+        if (std::shared_ptr<SdlDrawTarget> target = weak.lock()) {
+            if (target->recorder != nullptr) {
+                target->recorder->Flush();
+            }
+        }
+    }
+}
+
+void SetGfxUnchangedFrameCheck(bool enabled) {
+    g_unchangedCheck = enabled;
+}
+
+GfxFrameCounts GetGfxFrameCounts() {
+    return g_counts;
+}
+
+ChangedArea LastGfxFrameChanges() {
+    return g_lastChanges;
+}

@@ -1,0 +1,202 @@
+// The unchanged-frame check in a real window (dummy video driver, software
+// renderer): an unchanged frame is not presented again, but an expose, a
+// resize or a box over the window always has the next frame drawn and shown
+// whole; a box shows the game's frame under it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../../src/platform/sdl/DialogSdl.h"
+#include "../../src/platform/sdl/GfxOffscreen.h"
+#include "../../src/platform/sdl/SdlPlatform.h"
+#include "../../src/platform/sdl/SdlShared.h"
+#include "../../src/platform/sdl/WindowSdl.h"
+#include "platform/Graphics.h"
+#include "platform/Settings.h"
+
+namespace {
+
+constexpr uint32_t kFrameColour = 0xFF3050A0;
+
+std::function<void()> g_onIdle;
+void IdleHook(void*) {
+    if (g_onIdle) {
+        auto once = std::move(g_onIdle);
+        g_onIdle = nullptr;
+        once();
+    }
+}
+
+LResult Proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    return Win().DefWindowProc(window, message, wParam, lParam);
+}
+
+class UnchangedWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TheSettings() = RunSettings{};
+        ASSERT_TRUE(InstallSdlWindowSystem());
+        ASSERT_TRUE(InstallSdlGraphics());
+        WindowClassDesc desc;
+        desc.proc = Proc;
+        desc.className = "Tumbaroo";
+        ASSERT_NE(Win().RegisterClassEx(desc), 0);
+        window_ = Win().CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50,
+                                       640 + kSdlFrameLeft + kSdlFrameRight,
+                                       480 + kSdlFrameTop + kSdlFrameBottom, nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        Win().ShowWindow(window_, SW_SHOW);
+        context_ = SdlContextOf(window_);
+        ASSERT_NE(context_, nullptr);
+        system_ = CreateGfxSystem(GFX_SDK_VERSION);
+        ASSERT_NE(system_, nullptr);
+        PresentParams params;
+        params.windowed = true;
+        ASSERT_EQ(system_->CreateDevice(ADAPTER_DEFAULT, DEVTYPE_HAL, window_,
+                                        CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device_),
+                  S_OK_STATUS);
+        SdlSetModalIdleHook(IdleHook, nullptr);
+        Pump();
+    }
+    void TearDown() override {
+        SdlSetModalIdleHook(nullptr, nullptr);
+        if (device_ != nullptr) {
+            device_->Release();
+        }
+        if (system_ != nullptr) {
+            system_->Release();
+        }
+        SdlShutdownGraphics();
+        if (context_ != nullptr && context_->renderer != nullptr) {
+            SDL_DestroyRenderer(context_->renderer);
+            context_->renderer = nullptr;
+            context_->boxFrame = nullptr;
+            context_->lastFrame = nullptr;
+        }
+        SdlCloseDialogFonts();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        TheSettings() = RunSettings{};
+    }
+
+    // Every waiting window message, as the game's loop would take them.
+    void Pump() {
+        Msg msg;
+        while (Win().PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Win().TranslateMessage(&msg);
+            Win().DispatchMessage(&msg);
+        }
+    }
+    // The game's frame: its colour, with a white square in the middle. Returns
+    // whether it was drawn (or found unchanged and skipped).
+    bool Frame() {
+        const GfxFrameCounts before = GetGfxFrameCounts();
+        EXPECT_EQ(device_->Clear(0, nullptr, CLEAR_TARGET, kFrameColour, 1.0f, 0), S_OK_STATUS);
+        EXPECT_EQ(device_->BeginScene(), S_OK_STATUS);
+        const Rect square{300, 220, 340, 260};
+        EXPECT_EQ(device_->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), S_OK_STATUS);
+        EXPECT_EQ(device_->EndScene(), S_OK_STATUS);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK_STATUS);
+        const GfxFrameCounts after = GetGfxFrameCounts();
+        EXPECT_EQ(after.drawn + after.skipped, before.drawn + before.skipped + 1);
+        return after.drawn > before.drawn;
+    }
+    // A pixel of the window as shown (the window surface), RGB.
+    uint32_t Shown(int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(context_->window);
+        if (s == nullptr || x >= s->w || y >= s->h) {
+            return 0xDEAD;
+        }
+        uint32_t pixel = 0;
+        SDL_ConvertPixels(
+            1, 1, s->format->format,
+            static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+            s->pitch, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return pixel & 0xFFFFFF;
+    }
+    // Wipes what the window shows, as a window over it would.
+    void Scribble() {
+        SDL_Surface* s = SDL_GetWindowSurface(context_->window);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255));
+    }
+    void WindowEvent(uint8_t what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(context_->window);
+        e.window.event = what;
+        SDL_PushEvent(&e);
+        Pump();
+    }
+    bool ShowsTheFrame() {
+        SDL_Surface* s = SDL_GetWindowSurface(context_->window);
+        const int cx = s->w / 2, cy = s->h / 2;
+        return Shown(cx, cy) == 0xFFFFFF && Shown(cx, s->h / 8) == (kFrameColour & 0xFFFFFF) &&
+               Shown(s->w / 8, cy) == (kFrameColour & 0xFFFFFF);
+    }
+
+    WindowHandle window_ = nullptr;
+    SdlWindowContext* context_ = nullptr;
+    GfxSystem* system_ = nullptr;
+    GfxDevice* device_ = nullptr;
+};
+
+TEST_F(UnchangedWindowTest, AnExposeOrAResizeShowsTheUnchangedFrameAgain) {
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(ShowsTheFrame());
+    EXPECT_FALSE(Frame());
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(ShowsTheFrame());
+
+    for (uint8_t event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED,
+                          SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        SCOPED_TRACE(static_cast<int>(event));
+        Scribble();
+        WindowEvent(event);
+        EXPECT_TRUE(Frame());
+        EXPECT_TRUE(ShowsTheFrame());
+        EXPECT_FALSE(Frame());
+    }
+
+    // A real resize: the frame is shown scaled into the larger window.
+    SDL_SetWindowSize(context_->window, 1280, 960);
+    Pump();
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(ShowsTheFrame());
+    EXPECT_EQ(Shown(1279, 959), kFrameColour & 0xFFFFFF);
+    EXPECT_FALSE(Frame());
+}
+
+TEST_F(UnchangedWindowTest, ABoxShowsTheFrameUnderItAndTheFrameAfterItIsShownWhole) {
+    EXPECT_TRUE(Frame());
+    EXPECT_FALSE(Frame());
+    uint32_t underBox = 0, boxCentre = 0;
+    g_onIdle = [&] {
+        // The box is drawn over the last frame: the frame shows around it.
+        underBox = Shown(20, 20);
+        boxCentre = Shown(320, 240);
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = SDL_GetWindowID(context_->window);
+        key.key.state = SDL_PRESSED;
+        key.key.keysym.sym = SDLK_RETURN;
+        key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&key);
+        key.type = SDL_KEYUP;
+        key.key.state = SDL_RELEASED;
+        SDL_PushEvent(&key);
+    };
+    EXPECT_EQ(Win().MessageBox(window_, "Over the frame.", "Box", MB_OK), IDOK);
+    // The frame, shaded a little behind the box.
+    for (int shift : {0, 8, 16}) {
+        const int want = static_cast<int>((kFrameColour >> shift) & 255) * (255 - 80) / 255;
+        EXPECT_NEAR(static_cast<int>((underBox >> shift) & 255), want, 2) << std::hex << underBox;
+    }
+    EXPECT_NE(boxCentre, 0xFFFFFFu) << "the box covers the middle of the frame";
+    // The window still shows the box: the same frame is drawn and shown again.
+    Pump();
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(ShowsTheFrame());
+    EXPECT_FALSE(Frame());
+}
+
+}  // namespace
