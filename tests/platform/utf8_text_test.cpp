@@ -1,4 +1,5 @@
-// Cutting and stepping through UTF-8 text never splits a character.
+// Cutting and stepping through UTF-8 text never splits a character; reading it
+// for drawing takes whole characters and reads any other byte as Latin-1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,43 @@ TEST(Utf8Text, SteppingAndCounting) {
     EXPECT_EQ(Utf8CharCount(text), 4u);
     EXPECT_TRUE(Utf8IsContinuation('\xA9'));
     EXPECT_FALSE(Utf8IsContinuation('a'));
+}
+
+TEST(Utf8Text, DecodingTakesWholeCharactersAndReadsOtherBytesAsLatin1) {
+    const struct {
+        const char* what;
+        std::string text;
+        uint32_t character;
+        size_t bytes;
+    } cases[] = {
+        {"a letter", "Ab", 'A', 1},
+        {"two bytes", "\xC3\xA9!", 0xE9, 2},
+        {"three bytes", "\xE2\x82\xAC", 0x20AC, 3},
+        {"four bytes", "\xF0\x9F\x8E\xAA", 0x1F3AA, 4},
+        {"the last code point", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+        {"Latin-1 before a letter", "\xE9t\xE9", 0xE9, 1},
+        {"Latin-1 before Latin-1 symbols", "\xFC\xA9\xAE", 0xFC, 1},
+        {"a lead byte at the end", "\xC3", 0xC3, 1},
+        {"a character cut short", "\xE2\x82", 0xE2, 1},
+        {"a stray continuation byte", "\x80", 0x80, 1},
+        {"a longer spelling of a slash", "\xC0\xAF", 0xC0, 1},
+        {"a longer spelling of a two-byte character", "\xE0\x80\xAF", 0xE0, 1},
+        {"half of a surrogate pair", "\xED\xA0\x80", 0xED, 1},
+        {"beyond the last code point", "\xF4\x90\x80\x80", 0xF4, 1},
+        {"a lead byte no character has", "\xF5\x80\x80", 0xF5, 1},
+    };
+    for (const auto& c : cases) {
+        size_t at = 0;
+        EXPECT_EQ(Utf8Decode(c.text, &at), c.character) << c.what;
+        EXPECT_EQ(at, c.bytes) << c.what;
+    }
+    // Read on from the middle of a text, character by character.
+    const std::string text = "a\xC3\xA9\xE9\xE2\x82\xAC";
+    std::vector<uint32_t> read;
+    for (size_t at = 0; at < text.size();) {
+        read.push_back(Utf8Decode(text, &at));
+    }
+    EXPECT_EQ(read, (std::vector<uint32_t>{'a', 0xE9, 0xE9, 0x20AC}));
 }
 
 }  // namespace

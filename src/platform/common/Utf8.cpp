@@ -61,3 +61,39 @@ size_t Utf8CutPoint(std::string_view text, size_t maxBytes) {
     }
     return end;
 }
+
+uint32_t Utf8Decode(std::string_view text, size_t* at) {
+    const size_t start = *at;
+    const auto lead = static_cast<unsigned char>(text[start]);
+    ++*at;
+    // The bytes after the lead and the least code point that needs them
+    // (a longer spelling of a smaller one is no character).
+    size_t extra = 0;
+    uint32_t least = 0;
+    if (lead >= 0xC2 && lead < 0xE0) {
+        extra = 1;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        extra = 2;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+        extra = 3;
+        least = 0x10000;
+    }
+    if (extra == 0 || text.size() - start <= extra) {
+        return lead;
+    }
+    uint32_t cp = lead & (0x3Fu >> extra);
+    for (size_t i = 1; i <= extra; ++i) {
+        const char c = text[start + i];
+        if (!Utf8IsContinuation(c)) {
+            return lead;
+        }
+        cp = cp << 6 | (static_cast<unsigned char>(c) & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+        return lead;
+    }
+    *at = start + extra + 1;
+    return cp;
+}

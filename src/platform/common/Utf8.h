@@ -1,7 +1,8 @@
 #pragma once
-// UTF-8 text: stepping from character to character and cutting text without
-// splitting a character.
+// UTF-8 text: stepping from character to character, cutting text without
+// splitting a character, and reading the characters for drawing.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // A byte that continues a character begun before it.
@@ -16,3 +17,8 @@ size_t Utf8CharCount(std::string_view text);
 // ends between two characters, leaving out a last character whose bytes are
 // not all there.
 size_t Utf8CutPoint(std::string_view text, size_t maxBytes);
+// The character that starts at `*at`, with `*at` moved past it: the code
+// point where the bytes there make one whole, well-formed UTF-8 character,
+// otherwise the one byte itself as a Latin-1 character (so old Latin-1 text
+// still reads). `*at` must be inside the text.
+uint32_t Utf8Decode(std::string_view text, size_t* at);
