@@ -99,7 +99,6 @@ private:
     void EditInsert(Control& edit, const std::string& text);
     void EditClick(Control& edit, int x);
     void EditScrollToCaret(Control& edit);
-    int TextWidth(const std::string& text, TTF_Font* font) const;
     std::string FitText(const std::string& text, int width, TTF_Font* font) const;
     bool InClient(int x, int y, SDL_Rect* rect) const;
     void WaitForKeyRelease(SDL_Scancode key);

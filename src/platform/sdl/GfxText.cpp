@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "../common/Utf8.h"
+#include "FontMatch.h"
 #include "GfxSdl.h"
 #include "WindowSdl.h"
 
@@ -22,78 +24,14 @@ constexpr int kDefaultHeight = 16;
 constexpr int kOutlinePixels = 1;
 constexpr SDL_Color kOutlineColour{24, 10, 28, 255};
 
-// The file and face index fontconfig chooses, and whether the chosen face is
-// as bold and as slanted as asked (SDL_ttf emboldens or slants it otherwise).
-struct FaceMatch {
-    std::string file;
-    int index = 0;
-    bool needBold = false;
-    bool needItalic = false;
-};
-
-bool MatchFace(const FontDesc& desc, int pixels, FaceMatch* match) {
-    if (FcInit() == FcFalse) {
-        return false;
-    }
-    std::string family(desc.faceName, strnlen(desc.faceName, sizeof(desc.faceName)));
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
-        return false;
-    }
-    if (!family.empty()) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    }
-    const int weight = desc.weight > 0 ? std::min(desc.weight, 1000) : 400;
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (found == nullptr) {
-        return false;
-    }
-    FcChar8* file = nullptr;
-    int index = 0, foundWeight = FC_WEIGHT_REGULAR, foundSlant = FC_SLANT_ROMAN;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
-    if (ok) {
-        match->file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(found, FC_INDEX, 0, &index);
-        FcPatternGetInteger(found, FC_WEIGHT, 0, &foundWeight);
-        FcPatternGetInteger(found, FC_SLANT, 0, &foundSlant);
-        match->index = index;
-        match->needBold = weight >= 600 && foundWeight < FC_WEIGHT_DEMIBOLD;
-        match->needItalic = desc.italic && foundSlant == FC_SLANT_ROMAN;
-    }
-    FcPatternDestroy(found);
-    return ok;
-}
-
-// Decodes one character: UTF-8 where the bytes form it, else the byte itself
-// (Latin-1).
+// Reads one character for drawing and steps past it (common/Utf8: UTF-8
+// where the bytes form a character, else the byte itself as Latin-1).
 uint32_t NextCodepoint(const unsigned char*& p, const unsigned char* end) {
-    unsigned char c = *p;
-    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
-    if (c >= 0x80 && extra > 0 && end - p > extra) {
-        uint32_t cp = c & (0x3F >> extra);
-        bool valid = true;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = cp << 6 | (p[i] & 0x3F);
-        }
-        if (valid) {
-            p += extra + 1;
-            return cp;
-        }
-    }
-    ++p;
-    return c;
+    size_t at = 0;
+    const uint32_t codepoint = Utf8Decode(
+        std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)), &at);
+    p += at;
+    return codepoint;
 }
 
 }  // namespace
@@ -107,10 +45,18 @@ Status CreateSdlFont(std::shared_ptr<SdlDrawTarget> target, const FontDesc& desc
     // the whole cell; 0 asks for the default.
     const int asked = desc.height < 0 ? -desc.height : desc.height;
     const int pixels = asked == 0 ? kDefaultHeight : std::min(asked, 512);
-    FaceMatch match;
-    if (!MatchFace(desc, pixels, &match)) {
+    FontQuery query;
+    query.families = {std::string(desc.faceName, strnlen(desc.faceName, sizeof(desc.faceName)))};
+    query.weight = desc.weight > 0 ? std::min(desc.weight, 1000) : 400;
+    query.italic = desc.italic;
+    query.pixels = pixels;
+    FontFace match;
+    if (!MatchFontFace(query, &match)) {
         return ERR_NOTAVAILABLE;
     }
+    // SDL_ttf emboldens or slants a face that is not as bold or as slanted as asked.
+    const bool needBold = query.weight >= 600 && !match.bold;
+    const bool needItalic = desc.italic && !match.italic;
     TTF_Font* ttf = TTF_OpenFontIndex(match.file.c_str(), pixels, match.index);
     if (ttf == nullptr) {
         return ERR_NOTAVAILABLE;
@@ -123,8 +69,7 @@ Status CreateSdlFont(std::shared_ptr<SdlDrawTarget> target, const FontDesc& desc
             return ERR_NOTAVAILABLE;
         }
     }
-    TTF_SetFontStyle(
-        ttf, (match.needBold ? TTF_STYLE_BOLD : 0) | (match.needItalic ? TTF_STYLE_ITALIC : 0));
+    TTF_SetFontStyle(ttf, (needBold ? TTF_STYLE_BOLD : 0) | (needItalic ? TTF_STYLE_ITALIC : 0));
     *font = new SdlGfxFont(std::move(target), ttf);
     return S_OK_STATUS;
 }

@@ -8,6 +8,7 @@
 
 #include "../common/PathText.h"
 #include "../common/Utf8.h"
+#include "DialogParts.h"
 #include "DialogSdl.h"
 
 namespace {
@@ -15,21 +16,13 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonGap = 6;
-constexpr int kFrameWidth = 2 * 3;        // both sides of the modal frame
-constexpr int kFrameHeight = 2 * 3 + 18;  // and the caption
-
-int Width(TTF_Font* font, const std::string& text) {
-    int w = 0;
-    if (!text.empty()) {
-        TTF_SizeUTF8(font, text.c_str(), &w, nullptr);
-    }
-    return w;
-}
+constexpr int kFrameWidth = 2 * kBorder;              // both sides of the modal frame
+constexpr int kFrameHeight = 2 * kBorder + kCaption;  // and the caption
 
 // Breaks one line of text into lines no wider than maxWidth, at blanks where
 // it can and inside a word that is longer than a line by itself.
 std::vector<std::string> Wrap(TTF_Font* font, const std::string& line, int maxWidth) {
-    if (Width(font, line) <= maxWidth) {
+    if (TextWidth(line, font) <= maxWidth) {
         return {line};
     }
     std::vector<std::string> lines;
@@ -38,7 +31,7 @@ std::vector<std::string> Wrap(TTF_Font* font, const std::string& line, int maxWi
     while (i < line.size()) {
         const size_t next = Utf8NextBoundary(line, i);
         const std::string ch = line.substr(i, next - i);
-        if (!current.empty() && Width(font, current + ch) > maxWidth) {
+        if (!current.empty() && TextWidth(current + ch, font) > maxWidth) {
             const size_t blank = current.find_last_of(' ');
             if (ch != " " && blank != std::string::npos && blank > 0) {
                 lines.push_back(current.substr(0, blank));
@@ -135,7 +128,7 @@ bool SdlModalUi::BuildMessageBox(const std::string& text, const std::string& tit
     int textW = 0;
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
-        textW = std::max(textW, Width(font, lines[i]));
+        textW = std::max(textW, TextWidth(lines[i], font));
         joined += (i > 0 ? "\n" : "") + lines[i];
     }
     const int textH = static_cast<int>(lines.size()) * lineHeight;
@@ -148,7 +141,7 @@ bool SdlModalUi::BuildMessageBox(const std::string& text, const std::string& tit
     const int contentH = std::max(textH, hasIcon ? kIconSize : 0);
 
     clientWidth_ =
-        std::max({textX + textW + kMargin, rowW + 2 * kMargin, Width(font_->bold, title) + 40});
+        std::max({textX + textW + kMargin, rowW + 2 * kMargin, TextWidth(title, font_->bold) + 40});
     clientHeight_ = kMargin + contentH + kMargin + buttonH + kMargin;
     // Too big for the window: the text is cut off, the buttons stay in view.
     clientWidth_ = std::min(clientWidth_, std::max(maxClientW, rowW + 2 * kMargin));

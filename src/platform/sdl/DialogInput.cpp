@@ -1,0 +1,212 @@
+// The input of a box: keys (Enter, Esc, Tab, the arrows), typed text for the
+// edit control, mouse presses on the buttons and the close box, and a pad's
+// buttons taken as keys.
+#include <algorithm>
+
+#include "DialogParts.h"
+#include "DialogSdl.h"
+
+namespace {
+
+bool Inside(const SDL_Rect& rect, int x, int y) {
+    return x >= rect.x && y >= rect.y && x < rect.x + rect.w && y < rect.y + rect.h;
+}
+
+}  // namespace
+
+int SdlModalUi::FocusedButtonOr(int otherwise) const {
+    if (focus_ >= 0 && IsButton(controls_[static_cast<size_t>(focus_)].kind)) {
+        return controls_[static_cast<size_t>(focus_)].id;
+    }
+    return otherwise;
+}
+
+void SdlModalUi::MoveFocus(int step) {
+    const int n = static_cast<int>(controls_.size());
+    for (int k = 1; k <= n; ++k) {
+        const int start = focus_ >= 0 ? focus_ : (step > 0 ? -1 : n);
+        const int i = ((start + step * k) % n + n) % n;
+        const Control& c = controls_[static_cast<size_t>(i)];
+        if ((c.style & WS_TABSTOP) != 0 && (IsButton(c.kind) || c.kind == DLGCTL_EDIT)) {
+            focus_ = i;
+            if (c.kind == DLGCTL_EDIT) {
+                controls_[static_cast<size_t>(i)].caret = c.text.size();
+                EditScrollToCaret(controls_[static_cast<size_t>(i)]);
+            }
+            dirty_ = true;
+            return;
+        }
+    }
+}
+
+SDL_Rect SdlModalUi::CloseBox() const {
+    return SDL_Rect{box_.x + box_.w - kBorder - 2 - 16, box_.y + kBorder + 2, 16, 14};
+}
+
+bool SdlModalUi::ControlRect(int id, SDL_Rect* rect) const {
+    const int index = IndexOf(id);
+    if (index < 0 || rect == nullptr) {
+        return false;
+    }
+    const SDL_Rect& r = controls_[static_cast<size_t>(index)].rect;
+    *rect = SDL_Rect{client_.x + r.x, client_.y + r.y, r.w, r.h};
+    return true;
+}
+
+bool SdlModalUi::InClient(int x, int y, SDL_Rect* rect) const {
+    SDL_Rect screen{rect->x + client_.x, rect->y + client_.y, rect->w, rect->h};
+    *rect = screen;
+    return Inside(box_, x, y) && Inside(screen, x, y);
+}
+
+bool SdlModalUi::HandleEvent(const SDL_Event& windowEvent) {
+    if (SdlIsFullscreenKey(windowEvent)) {
+        if (windowEvent.key.repeat == 0) {
+            SdlSetFullscreen(owner_.context, !owner_.context.fullscreen);
+        }
+        dirty_ = true;
+        return true;
+    }
+    // The pointer's position in the box's own space: the frame's.
+    const SDL_Event event = SdlEventToFrame(owner_.context, windowEvent);
+    switch (event.type) {
+        case SDL_CONTROLLERBUTTONDOWN: {
+            // A pad in a box: A is Enter, B is Esc, the d-pad the arrows.
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            switch (event.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                    key.key.keysym.sym = SDLK_RETURN;
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    key.key.keysym.sym = SDLK_ESCAPE;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    key.key.keysym.sym = SDLK_LEFT;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    key.key.keysym.sym = SDLK_RIGHT;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    key.key.keysym.sym = SDLK_UP;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    key.key.keysym.sym = SDLK_DOWN;
+                    break;
+                default:
+                    return true;
+            }
+            key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;  // no key to wait for
+            HandleEvent(key);
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONUP:
+            return true;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const bool repeat = event.key.repeat != 0;
+            if (key == SDLK_ESCAPE) {
+                if (!repeat) {
+                    endKey_ = event.key.keysym.scancode;
+                    Command(IDCANCEL);
+                }
+            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                if (!repeat) {
+                    endKey_ = event.key.keysym.scancode;
+                    Command(FocusedButtonOr(defaultId_ != 0 ? defaultId_ : IDOK));
+                }
+            } else if (key == SDLK_TAB) {
+                MoveFocus((event.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+            } else if (focus_ >= 0 && controls_[static_cast<size_t>(focus_)].kind == DLGCTL_EDIT) {
+                EditKey(controls_[static_cast<size_t>(focus_)], key, event.key.keysym.mod);
+            } else if (focus_ >= 0 && key == SDLK_SPACE && !repeat) {
+                endKey_ = event.key.keysym.scancode;
+                Command(FocusedButtonOr(IDOK));
+            } else if (messageBox_ && (key == SDLK_LEFT || key == SDLK_UP)) {
+                MoveFocus(-1);
+            } else if (messageBox_ && (key == SDLK_RIGHT || key == SDLK_DOWN)) {
+                MoveFocus(1);
+            }
+            if (ended_ == false) {
+                endKey_ = SDL_SCANCODE_UNKNOWN;
+            }
+            return true;
+        }
+        case SDL_KEYUP:
+        case SDL_TEXTEDITING:
+            return true;
+        case SDL_TEXTINPUT:
+            if (focus_ >= 0 && controls_[static_cast<size_t>(focus_)].kind == DLGCTL_EDIT) {
+                EditInsert(controls_[static_cast<size_t>(focus_)], event.text.text);
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.button != SDL_BUTTON_LEFT) {
+                return true;
+            }
+            const int x = event.button.x;
+            const int y = event.button.y;
+            if (Inside(CloseBox(), x, y) && Inside(box_, x, y)) {
+                pressed_ = -2;
+                pressedInside_ = true;
+                dirty_ = true;
+                return true;
+            }
+            for (size_t i = 0; i < controls_.size(); ++i) {
+                Control& c = controls_[i];
+                SDL_Rect rect = c.rect;
+                if (!InClient(x, y, &rect)) {
+                    continue;
+                }
+                if (IsButton(c.kind)) {
+                    focus_ = static_cast<int>(i);
+                    pressed_ = static_cast<int>(i);
+                    pressedInside_ = true;
+                    dirty_ = true;
+                    break;
+                }
+                if (c.kind == DLGCTL_EDIT) {
+                    focus_ = static_cast<int>(i);
+                    EditClick(c, x - rect.x);
+                    break;
+                }
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (pressed_ != -1) {
+                SDL_Rect rect =
+                    pressed_ == -2 ? CloseBox() : controls_[static_cast<size_t>(pressed_)].rect;
+                const bool inside = pressed_ == -2
+                                        ? Inside(rect, event.motion.x, event.motion.y)
+                                        : InClient(event.motion.x, event.motion.y, &rect);
+                if (inside != pressedInside_) {
+                    pressedInside_ = inside;
+                    dirty_ = true;
+                }
+            }
+            return true;
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT || pressed_ == -1) {
+                return true;
+            }
+            const int which = pressed_;
+            pressed_ = -1;
+            dirty_ = true;
+            SDL_Rect rect = which == -2 ? CloseBox() : controls_[static_cast<size_t>(which)].rect;
+            const bool inside = which == -2 ? Inside(rect, event.button.x, event.button.y)
+                                            : InClient(event.button.x, event.button.y, &rect);
+            if (inside) {
+                Command(which == -2 ? IDCANCEL : controls_[static_cast<size_t>(which)].id);
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL:
+            return true;
+        case SDL_WINDOWEVENT:
+            dirty_ = true;
+            return false;  // focus changes and closing are the window's
+        default:
+            return false;
+    }
+}

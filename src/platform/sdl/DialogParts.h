@@ -1,0 +1,36 @@
+#pragma once
+// What the files of the SDL dialogs share. A box (SdlModalUi, DialogSdl.h) is
+// built and run in DialogSdl.cpp (layout from a template, the dialog calls,
+// the modal loop), takes its keys, clicks and pad buttons in DialogInput.cpp,
+// has its edit control in DialogEdit.cpp and is drawn in the game's look in
+// DialogDraw.cpp; DialogFont.cpp opens the dialog font, MessageBoxSdl.cpp lays
+// out message boxes. Private to src/platform/sdl.
+#include <SDL_ttf.h>
+
+#include <string>
+
+#include "platform/Window.h"
+
+inline constexpr int kBorder = 3;      // the modal frame
+inline constexpr int kCaption = 18;    // the caption bar
+inline constexpr int kEditMargin = 2;  // between an edit's sunken frame and its text
+
+// value * mul / div, rounded to the nearest: dialog units to pixels.
+inline int MulDiv(int value, int mul, int div) {
+    const long long product = static_cast<long long>(value) * mul;
+    return static_cast<int>(product >= 0 ? (product + div / 2) / div : (product - div / 2) / div);
+}
+
+inline bool IsButton(DialogControlKind kind) {
+    return kind == DLGCTL_PUSHBUTTON || kind == DLGCTL_DEFPUSHBUTTON;
+}
+
+// The width of a line of text in pixels; 0 for none, or without a font.
+inline int TextWidth(const std::string& text, TTF_Font* font) {
+    if (text.empty() || font == nullptr) {
+        return 0;
+    }
+    int w = 0;
+    TTF_SizeUTF8(font, text.c_str(), &w, nullptr);
+    return w;
+}
