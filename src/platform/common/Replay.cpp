@@ -140,7 +140,6 @@ public:
         return mode_ != Mode::Replay || options.drawEveryFrame || stopping_ ||
                contents_.events.size() - std::min(next_, contents_.events.size()) < 4000;
     }
-    bool Stopping() const { return stopping_; }
 
     // ---- the game's state ----
 

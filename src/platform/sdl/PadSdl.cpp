@@ -98,13 +98,6 @@ public:
         reading->unplugs = unplugs_;
     }
 
-    void CloseAll() {
-        for (SDL_GameController* pad : pads_) {
-            SDL_GameControllerClose(pad);
-        }
-        pads_.clear();
-    }
-
 private:
     // Pads pulled out are closed (and counted), new ones opened.
     void Refresh() {

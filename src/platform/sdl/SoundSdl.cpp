@@ -110,16 +110,12 @@ public:
 
     // The primary buffer's format is what the game would like the device to
     // put out; the mixer always puts out stereo at the device's own rate, so
-    // the format is checked and kept, and changes nothing audible.
+    // the format is only checked, and changes nothing audible.
     Status SetFormat(const WaveFormat* format) override {
         if (!Primary()) {
             return ERR_SND_INVALIDCALL;
         }
-        Status s = Mixer::CheckFormat(format);
-        if (Succeeded(s)) {
-            primaryFormat_ = *format;
-        }
-        return s;
+        return Mixer::CheckFormat(format);
     }
 
     Status Play(uint32_t /*reserved*/, uint32_t /*priority*/, uint32_t flags) override {
@@ -255,7 +251,6 @@ private:
     Mixer::Id id_;
     uint32_t flags_;
     uint32_t bytes_;
-    WaveFormat primaryFormat_{};
     Mixer::LockedBytes locked_;  // the regions Lock handed out, until Unlock
     uint32_t lockFirst_ = 0;
     uint32_t lockSecond_ = 0;
