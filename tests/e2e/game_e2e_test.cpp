@@ -377,6 +377,133 @@ protected:
         return dialog;
     }
 
+    // A player's desktop of the test's own: an X screen of `screen` (as Xvfb
+    // takes it, "1920x1080x24") with a window manager that frames, places
+    // and maximises windows as a desktop does.
+    void StartDesktop(const std::string& screen, VirtualDisplay* desktop, Child* wm) {
+        std::string error;
+        ASSERT_TRUE(desktop->Start(dir_, &error, screen)) << error;
+        display_ = desktop->display();
+        ASSERT_TRUE(wm->Start({"openbox", "--sm-disable"}, Env(), dir_, dir_ / "openbox.log"));
+        const auto deadline = Clock::now() + milliseconds(15000);
+        while (Clock::now() < deadline &&
+               RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Env(), dir_)
+                       .output.find("window id") == std::string::npos) {
+            SleepMs(100);
+        }
+    }
+
+    // The game window's client area on the screen.
+    Region WindowGeometry() {
+        const CommandResult r = RunCommand({"xwininfo", "-id", window_}, Env(), dir_);
+        Region g;
+        auto value = [&](const std::string& label) {
+            const size_t at = r.output.find(label);
+            return at == std::string::npos ? -1 : std::atoi(r.output.c_str() + at + label.size());
+        };
+        g.x = value("Absolute upper-left X:");
+        g.y = value("Absolute upper-left Y:");
+        g.width = value("Width:");
+        g.height = value("Height:");
+        return g;
+    }
+
+    // What the window manager's frame adds around the client area (left, top,
+    // right, bottom), from _NET_FRAME_EXTENTS; zeros without a frame.
+    std::vector<int> FrameExtents() {
+        const std::string text =
+            RunCommand({"xprop", "-id", window_, "_NET_FRAME_EXTENTS"}, Env(), dir_).output;
+        std::vector<int> lrtb;
+        const size_t at = text.find('=');
+        if (at != std::string::npos) {
+            std::istringstream in(text.substr(at + 1));
+            std::string part;
+            while (std::getline(in, part, ',')) {
+                lrtb.push_back(std::atoi(part.c_str()));
+            }
+        }
+        if (lrtb.size() != 4) {
+            return {0, 0, 0, 0};
+        }
+        return {lrtb[0], lrtb[2], lrtb[1], lrtb[3]};
+    }
+
+    // The window manager's state of the window (_NET_WM_STATE).
+    std::string WindowState() {
+        return RunCommand({"xprop", "-id", window_, "_NET_WM_STATE"}, Env(), dir_).output;
+    }
+    bool Maximised() {
+        return WindowState().find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+    }
+
+    // Waits until the client area is width x height (0: any) and, if asked, maximised or not.
+    bool WaitForWindow(int width, int height, std::optional<bool> maximised, int timeoutMs,
+                       Region* got = nullptr) {
+        const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        Region g;
+        while (Clock::now() < deadline && game_.Running()) {
+            g = WindowGeometry();
+            if ((width == 0 || g.width == width) && (height == 0 || g.height == height) &&
+                (!maximised || Maximised() == *maximised)) {
+                if (got != nullptr) {
+                    *got = g;
+                }
+                return true;
+            }
+            SleepMs(150);
+        }
+        if (got != nullptr) {
+            *got = g;
+        }
+        return false;
+    }
+
+    // The whole window (with its frame) lies on a screen of width x height.
+    void ExpectOnScreen(int width, int height) {
+        const Region g = WindowGeometry();
+        const std::vector<int> f = FrameExtents();
+        EXPECT_GE(g.x - f[0], 0) << g.x;
+        EXPECT_GE(g.y - f[1], 0) << g.y;
+        EXPECT_LE(g.x + g.width + f[2], width) << g.x << " + " << g.width;
+        EXPECT_LE(g.y + g.height + f[3], height) << g.y << " + " << g.height;
+    }
+
+    // A double click on the middle of the window's title bar, as a player
+    // maximises or restores a window (the desktop's pointer must be free: a
+    // box is open, or the game is paused).
+    void DoubleClickTitle() {
+        const Region g = WindowGeometry();
+        const std::vector<int> f = FrameExtents();
+        Xdo({"mousemove", std::to_string(g.x + g.width / 2), std::to_string(g.y - f[1] / 2)});
+        SleepMs(100);
+        Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+    }
+
+    // Where the frame stands, smooth-scaled, in a client area of width x height.
+    static Region SmoothFrame(int width, int height) {
+        if (width * 3 > height * 4) {
+            const int w = height * 4 / 3;
+            return Region{(width - w) / 2, 0, w, height};
+        }
+        const int h = width * 3 / 4;
+        return Region{0, (height - h) / 2, width, h};
+    }
+
+    std::string GameLog() {
+        std::ifstream in(dir_ / "game.log");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path SettingsFile() const { return dir_ / "config" / "tumbaroo" / "settings.ini"; }
+    std::string ReadSettings() {
+        std::ifstream in(SettingsFile());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     void ExpectExitCode(int expected) {
         const std::optional<int> code = game_.WaitExit(kExitWaitMs);
         ASSERT_TRUE(code.has_value()) << "the game did not end";
@@ -794,19 +921,8 @@ namespace {
 // and F11 again brings the window back.
 TEST_F(GameWindowTest, FullscreenAt1080pShowsTheGameScaledAndItsBoxAnswersTheScaledPointer) {
     VirtualDisplay desktop;
-    std::string error;
-    ASSERT_TRUE(desktop.Start(dir_, &error, "1920x1080x24")) << error;
-    display_ = desktop.display();
     Child wm;
-    ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, Env(), dir_, dir_ / "openbox.log"));
-    {
-        const auto deadline = Clock::now() + milliseconds(15000);
-        while (Clock::now() < deadline &&
-               RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Env(), dir_)
-                       .output.find("window id") == std::string::npos) {
-            SleepMs(100);
-        }
-    }
+    StartDesktop("1920x1080x24", &desktop, &wm);
 
     // No high-score file: a first run, whose first game opens the help box.
     StartGame();
@@ -890,6 +1006,156 @@ TEST_F(GameWindowTest, FullscreenAt1080pShowsTheGameScaledAndItsBoxAnswersTheSca
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("fullscreen = false"), std::string::npos) << text.str();
+    wm.Stop();
+    desktop.Stop();
+}
+
+// A small screen (1366 x 768) with a window manager: a --scale that does not
+// fit opens at the largest that does and says so, a remembered size larger
+// than the screen is fitted into it (and kept for a larger one), and a window
+// the player maximises opens maximised next time, comes back maximised from
+// fullscreen, and restored has the size it had before.
+TEST_F(GameWindowTest, OnASmallScreenTheWindowFitsAndOpensMaximisedWhenItWasLeftSo) {
+    VirtualDisplay desktop;
+    Child wm;
+    StartDesktop("1366x768x24", &desktop, &wm);
+    WriteHighScores(ZeroTableFile());  // no help box over the first game
+
+    StartProgram({s_binary, "--data-dir", dir_.string(), "--scale", "3"}, dir_);
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    EXPECT_EQ(WindowGeometry().width, 640);
+    EXPECT_EQ(WindowGeometry().height, 480);
+    ExpectOnScreen(1366, 768);
+    EXPECT_NE(GameLog().find("--scale 3 (1920 x 1440) does not fit the desktop's usable area of "
+                             "1366 x 768; scale 1 (640 x 480) is used"),
+              std::string::npos)
+        << GameLog();
+    Key("Escape");
+    ExpectExitCode(0);
+    EXPECT_FALSE(fs::exists(SettingsFile())) << "an option was saved: " << ReadSettings();
+
+    // A size remembered from a larger screen: fitted with its shape, and kept.
+    fs::create_directories(SettingsFile().parent_path());
+    std::ofstream(SettingsFile()) << "[window]\nwidth = 1900\nheight = 1000\n";
+    StartGame();
+    Region g;
+    ASSERT_TRUE(WaitForWindow(0, 0, false, 10000, &g));
+    SleepMs(1000);  // the window manager's frame is known and looked at
+    g = WindowGeometry();
+    EXPECT_LE(g.width, 1366);
+    EXPECT_NEAR(double(g.width) / g.height, 1.9, 0.01) << g.width << " x " << g.height;
+    ExpectOnScreen(1366, 768);
+    frameIn_ = SmoothFrame(g.width, g.height);
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu is not in the fitted window";
+    frameIn_.reset();
+    Key("Escape");
+    ExpectExitCode(0);
+    EXPECT_NE(ReadSettings().find("width = 1900\nheight = 1000\n"), std::string::npos)
+        << ReadSettings();
+
+    // Maximised by the player (a double click on the title bar while a box
+    // frees the pointer), and the game quit from play.
+    fs::remove(SettingsFile());
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+    Key("F1");
+    ASSERT_TRUE(WaitForStill(5000)) << "F1 opened no box";
+    DoubleClickTitle();
+    ASSERT_TRUE(WaitForWindow(1366, 0, true, 10000, &g)) << "the window was not maximised";
+    Key("Return");
+    ASSERT_TRUE(WaitForMotion(5000)) << "the game did not go on after the box";
+    Key("q");
+    ExpectExitCode(0);
+    EXPECT_NE(ReadSettings().find("width = auto\nheight = auto\nmaximised = true\n"),
+              std::string::npos)
+        << ReadSettings();
+
+    // The next start: maximised at once, the menu scaled into it.
+    StartGame();
+    ASSERT_TRUE(WaitForWindow(1366, 0, true, 10000, &g)) << "the window did not open maximised";
+    frameIn_ = SmoothFrame(g.width, g.height);
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu is not in the maximised window";
+    // Fullscreen and back: maximised again, not the restored size.
+    frameIn_.reset();
+    Key("F11");
+    ASSERT_TRUE(WaitForWindow(1366, 768, std::nullopt, 10000)) << "F11 did not go fullscreen";
+    Key("F11");
+    ASSERT_TRUE(WaitForWindow(1366, g.height, true, 10000))
+        << "leaving fullscreen did not bring the maximised window back";
+    frameIn_ = SmoothFrame(g.width, g.height);
+    // Restored by the player: the size of before (the game's own, here).
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+    Key("F1");
+    ASSERT_TRUE(WaitForStill(5000)) << "F1 opened no box";
+    DoubleClickTitle();
+    ASSERT_TRUE(WaitForWindow(640, 480, false, 10000, &g))
+        << "restored, the window is " << g.width << " x " << g.height;
+    frameIn_.reset();
+    ExpectOnScreen(1366, 768);
+    Key("Return");
+    ASSERT_TRUE(WaitForMotion(5000)) << "the game did not go on after the box";
+    Key("q");
+    ExpectExitCode(0);
+    EXPECT_NE(ReadSettings().find("maximised = false\n"), std::string::npos) << ReadSettings();
+    wm.Stop();
+    desktop.Stop();
+}
+
+// A 4K desktop (3840 x 2160) with a window manager: with nothing in the
+// settings the window opens at twice the frame, the menu scaled into it; a
+// desktop that says it is three times as dense (Xft.dpi 288) gets three
+// times; --scale 5 does not fit and gets 4.
+TEST_F(GameWindowTest, OnA4KDesktopTheWindowOpensAtASizeForTheScreen) {
+    VirtualDisplay desktop;
+    Child wm;
+    StartDesktop("3840x2160x24", &desktop, &wm);
+
+    StartGame();
+    ASSERT_TRUE(WaitForWindow(1280, 960, false, kWindowWaitMs))
+        << "the window is " << WindowGeometry().width << " x " << WindowGeometry().height;
+    ExpectOnScreen(3840, 2160);
+    frameIn_ = Region{0, 0, 1280, 960};
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    frameIn_.reset();
+    SleepMs(500);
+    const Image shot = Screenshot();
+    WritePpm(s_references["menu"], dir_ / "menu.ppm");
+    ASSERT_EQ(RunCommand({"convert", (dir_ / "menu.ppm").string(), "-resize", "1280x960!", "-depth",
+                          "8", "ppm:" + (dir_ / "menu-2x.ppm").string()},
+                         Env(), dir_, 20000)
+                  .exitCode,
+              0);
+    EXPECT_LT(MeanDifference(shot, ReadPpm(dir_ / "menu-2x.ppm"), {}, 4), 25.0)
+        << "not the menu at twice its size";
+    Key("Escape");
+    ExpectExitCode(0);
+    EXPECT_FALSE(fs::exists(SettingsFile())) << "nothing was changed, yet: " << ReadSettings();
+
+    ASSERT_EQ(RunCommand({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                          "RESOURCE_MANAGER", "Xft.dpi:\t288\n"},
+                         Env(), dir_)
+                  .exitCode,
+              0);
+    StartGame();
+    ASSERT_TRUE(WaitForWindow(1920, 1440, false, kWindowWaitMs))
+        << "the window is " << WindowGeometry().width << " x " << WindowGeometry().height;
+    ExpectOnScreen(3840, 2160);
+    frameIn_ = Region{0, 0, 1920, 1440};
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    Key("Escape");
+    ExpectExitCode(0);
+
+    StartProgram({s_binary, "--data-dir", dir_.string(), "--scale", "5"}, dir_);
+    ASSERT_TRUE(WaitForWindow(2560, 1920, false, kWindowWaitMs))
+        << "the window is " << WindowGeometry().width << " x " << WindowGeometry().height;
+    ExpectOnScreen(3840, 2160);
+    EXPECT_NE(GameLog().find("scale 4 (2560 x 1920) is used"), std::string::npos) << GameLog();
+    frameIn_ = Region{0, 0, 2560, 1920};
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    Key("Escape");
+    ExpectExitCode(0);
     wm.Stop();
     desktop.Stop();
 }

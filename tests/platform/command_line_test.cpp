@@ -63,6 +63,25 @@ TEST(CommandLine, OptionsOverrideTheSettingsOfTheRun) {
         EXPECT_EQ(s.fullscreen, c.fullscreen);
         EXPECT_EQ(s.scaling, c.scaling);
     }
+    // --scale is this run's whole multiple (the window system fits it to the
+    // desktop) and a window that is not maximised; without it, both are as saved.
+    {
+        Settings maximised = saved;
+        maximised.maximised = true;
+        maximised.fullscreen = false;
+        CommandLine scaled;
+        ASSERT_TRUE(Parse({"--scale", "4"}, &scaled).run);
+        Settings s = maximised;
+        ApplyCommandLine(scaled, &s);
+        EXPECT_EQ(s.scale, 4);
+        EXPECT_FALSE(s.maximised);
+        CommandLine windowed;
+        ASSERT_TRUE(Parse({"--windowed"}, &windowed).run);
+        s = maximised;
+        ApplyCommandLine(windowed, &s);
+        EXPECT_EQ(s.scale, 0);
+        EXPECT_TRUE(s.maximised);
+    }
     CommandLine options;
     ASSERT_TRUE(Parse({"--data-dir", "/"}, &options).run);
     EXPECT_EQ(options.dataDir, "/");

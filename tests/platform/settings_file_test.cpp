@@ -78,8 +78,8 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
     EXPECT_EQ(warning, "");
     // Our keys first in their section, the others kept beside them.
     const std::string text = Read(file);
-    EXPECT_NE(text.find("[window]\nwidth = 1917\nheight = 1001\nfullscreen = true\n"
-                        "scaling = sharp\nvsync = adaptive\n"),
+    EXPECT_NE(text.find("[window]\nwidth = 1917\nheight = 1001\nmaximised = false\n"
+                        "fullscreen = true\nscaling = sharp\nvsync = adaptive\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("[future]\nshine = 40\nsparkle = 70\n"), std::string::npos) << text;
@@ -89,6 +89,57 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackTheSameAndUnknownKeysSurvive) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+// The window keys: an automatic size and the maximised state read back as
+// themselves, and the files older versions wrote (always a number for the
+// size, no maximised key) read as they did.
+TEST(SettingsText, WindowSizeAndMaximisedStateOfOldAndNewFiles) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int width, height;
+        bool maximised;
+        const char* written;  // the [window] lines it is written back as
+    };
+    const Case cases[] = {
+        {"nothing: automatic", "", 0, 0, false, "width = auto\nheight = auto\nmaximised = false\n"},
+        {"an older version's file", "[window]\nwidth = 640\nheight = 480\nfullscreen = false\n",
+         640, 480, false, "width = 640\nheight = 480\nmaximised = false\n"},
+        {"maximised, with the size it gets back",
+         "[window]\nwidth = 1000\nheight = 750\nmaximised = true\n", 1000, 750, true,
+         "width = 1000\nheight = 750\nmaximised = true\n"},
+        {"automatic, maximised", "[window]\nwidth = auto\nheight = auto\nmaximised = yes\n", 0, 0,
+         true, "width = auto\nheight = auto\nmaximised = true\n"},
+        {"one side given", "[window]\nwidth = 1280\nheight = auto\n", 1280, 0, false,
+         "width = 1280\nheight = auto\nmaximised = false\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        const Settings read = ParseSettings(c.text, &problem);
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(read.windowWidth, c.width);
+        EXPECT_EQ(read.windowHeight, c.height);
+        EXPECT_EQ(read.maximised, c.maximised);
+        const std::string written = FormatSettings(read);
+        EXPECT_NE(written.find(std::string("[window]\n") + c.written), std::string::npos)
+            << written;
+        EXPECT_EQ(ParseSettings(written, &problem), read);
+        EXPECT_EQ(problem, "");
+    }
+    // --scale is this run's alone: it is never written.
+    Settings scaled;
+    scaled.scale = 3;
+    std::string problem;
+    EXPECT_EQ(ParseSettings(FormatSettings(scaled), &problem).scale, 0);
+    // A maximised state that is no truth keeps the default and says so.
+    const Settings bad = ParseSettings("[window]\nmaximised = sometimes\nwidth = 800\n", &problem);
+    EXPECT_FALSE(bad.maximised);
+    EXPECT_EQ(bad.windowWidth, 800);
+    EXPECT_NE(problem.find("[window] maximised"), std::string::npos) << problem;
+    EXPECT_EQ(ParseSettings("[window]\nwidth = automatic\n", &problem).windowWidth, 0);
+    EXPECT_NE(problem.find("[window] width"), std::string::npos) << problem;
 }
 
 // Lines of other keys that would not read back as themselves (a stray

@@ -66,7 +66,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
     CLI::Option* window = app.add_flag("--windowed", windowed, "Start in a window");
     full->excludes(window);
     CLI::Option* scaleOption =
-        app.add_option("--scale", scale, "Start in a window of N x 640 x 480 (1 to 16)")
+        app.add_option(
+               "--scale", scale,
+               "Start in a window of N x 640 x 480 (1 to 16; the largest that fits the screen)")
             ->type_name("N")
             ->check(CLI::Range(1, kMaxCommandLineScale).description(""));
     CLI::Option* scalingOption =
@@ -155,6 +157,8 @@ void ApplyCommandLine(const CommandLine& options, Settings* settings) {
     if (options.scale) {
         settings->windowWidth = kFrameWidth * *options.scale;
         settings->windowHeight = kFrameHeight * *options.scale;
+        settings->scale = *options.scale;
+        settings->maximised = false;
         settings->fullscreen = false;
     }
     if (options.fullscreen) {

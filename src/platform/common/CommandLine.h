@@ -39,7 +39,8 @@ struct CommandLineOutcome {
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLine* options);
 
 // The command line's overrides of this run's settings. --scale sets the
-// window's size, and starts the game in a window unless --fullscreen is given.
+// window's size (the largest multiple up to N that fits the desktop), and
+// starts the game in a window, not maximised, unless --fullscreen is given.
 void ApplyCommandLine(const CommandLine& options, Settings* settings);
 
 // Where the pictures and sounds are when --data-dir is not given: the build's

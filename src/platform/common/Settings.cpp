@@ -47,6 +47,19 @@ const char* BoolText(bool value) {
     return value ? "true" : "false";
 }
 
+// A window side: "auto" (0, the game chooses) or a number of desktop units.
+bool ReadSize(std::string_view text, int low, int* out) {
+    if (text == "auto") {
+        *out = 0;
+        return true;
+    }
+    return ReadInt(text, low, kMaxWindowSize, out);
+}
+
+std::string SizeText(int size) {
+    return size > 0 ? std::to_string(size) : std::string("auto");
+}
+
 // Every setting the file holds, in the order it is written. A row reads the
 // value's text into the settings (false: not understood, the setting keeps
 // its default) and writes it back as text.
@@ -59,15 +72,14 @@ struct KeyRow {
 
 const KeyRow kKeys[] = {
     {"window", "width",
-     [](std::string_view t, Settings& s) {
-         return ReadInt(t, kMinWindowWidth, kMaxWindowSize, &s.windowWidth);
-     },
-     [](const Settings& s) { return std::to_string(s.windowWidth); }},
+     [](std::string_view t, Settings& s) { return ReadSize(t, kMinWindowWidth, &s.windowWidth); },
+     [](const Settings& s) { return SizeText(s.windowWidth); }},
     {"window", "height",
-     [](std::string_view t, Settings& s) {
-         return ReadInt(t, kMinWindowHeight, kMaxWindowSize, &s.windowHeight);
-     },
-     [](const Settings& s) { return std::to_string(s.windowHeight); }},
+     [](std::string_view t, Settings& s) { return ReadSize(t, kMinWindowHeight, &s.windowHeight); },
+     [](const Settings& s) { return SizeText(s.windowHeight); }},
+    {"window", "maximised",
+     [](std::string_view t, Settings& s) { return ReadBool(t, &s.maximised); },
+     [](const Settings& s) { return std::string(BoolText(s.maximised)); }},
     {"window", "fullscreen",
      [](std::string_view t, Settings& s) { return ReadBool(t, &s.fullscreen); },
      [](const Settings& s) { return std::string(BoolText(s.fullscreen)); }},

@@ -28,7 +28,9 @@ struct SdlWindowContext {
     int clientHeight = 0;
     SDL_Texture* boxFrame = nullptr;  // frame-sized target the boxes are drawn into
     bool fullscreen = false;
-    SDL_Rect windowed{};  // place and size (points) of the window when not fullscreen
+    bool maximised = false;  // when in a window (kept while fullscreen, for the way back)
+    SDL_Rect
+        windowed{};  // place and size (points) of the window when neither maximised nor fullscreen
     // The software renderer's window surface keeps its pixels between frames:
     // the bars drawn into it, and for which surface, size and frame place.
     const SDL_Surface* barsSurface = nullptr;
@@ -70,8 +72,10 @@ bool SdlIsFullscreenKey(const SDL_Event& event);
 // Fullscreen on the desktop (no mode change), or back to the window's place
 // and size. The player's choice is saved in the settings.
 void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen);
-// The window's size changed: remembered for the next start when it is the
-// player's window size (not fullscreen, not maximised).
+// The window's size or state changed: whether it is maximised, and its size
+// when it is neither maximised nor fullscreen (the size it gets back when
+// restored), are remembered for the next start.
 void SdlNoteWindowSize(SdlWindowContext& context);
-// At exit: the window size the player left is saved if it changed.
-void SdlSaveWindowSize(const SdlWindowContext& context);
+// At exit: the window size and maximised state the player left are saved if
+// they changed.
+void SdlSaveWindowState(const SdlWindowContext& context);

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "../common/WindowPlace.h"
 #include "ComposeCache.h"
+#include "DesktopX11.h"
 #include "DialogSdl.h"
 #include "GfxOffscreen.h"
 #include "PadSdl.h"
@@ -61,6 +63,37 @@ void WatchX11Connection() {
 
 bool Framed(uint32_t style) {
     return (style & WS_CAPTION) == WS_CAPTION;
+}
+
+// The usable area (the screen less its panels) of the display that holds the
+// point, in desktop units; empty on a video driver without a desktop, where
+// the window is not fitted to anything.
+DesktopArea UsableArea(int x, int y) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "dummy") == 0 ||
+        SDL_strcmp(driver, "offscreen") == 0) {
+        return DesktopArea{};
+    }
+    const SDL_Point point{x, y};
+    const int display = std::max(0, SDL_GetPointDisplayIndex(&point));
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 &&
+        SDL_GetDisplayBounds(display, &area) != 0) {
+        return DesktopArea{};
+    }
+    return DesktopArea{area.x, area.y, area.w, area.h};
+}
+
+// The desktop's scale factor for a window on it. SDL 2 on X11 scales
+// nothing (a point is a pixel) and reads none of the desktop's hints, so
+// they are read here; on Wayland the compositor already scales the
+// window's points, and no factor is applied a second time.
+int DesktopScale(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
+        return 1;
+    }
+    return DesktopScaleFromHints(SDL_getenv("GDK_SCALE"), SdlX11Resources(window));
 }
 
 }  // namespace
@@ -135,7 +168,7 @@ void SdlWindowSystem::ReleaseWindows() {
     for (auto& record : windows_) {
         SdlWindowContext& context = record->context;
         if (Framed(record->style) && context.window != nullptr) {
-            SdlSaveWindowSize(context);
+            SdlSaveWindowState(context);
         }
         if (context.renderer != nullptr) {
             SDL_DestroyRenderer(context.renderer);  // its textures go with it
@@ -220,31 +253,69 @@ WindowHandle SdlWindowSystem::CreateWindowEx(uint32_t /*exStyle*/, const char* c
     const bool framed = Framed(style);
     const int clientW = std::max(1, width - (framed ? kSdlFrameLeft + kSdlFrameRight : 0));
     const int clientH = std::max(1, height - (framed ? kSdlFrameTop + kSdlFrameBottom : 0));
+    const int askedX = x + (framed ? kSdlFrameLeft : 0);
+    const int askedY = y + (framed ? kSdlFrameTop : 0);
     // A captioned window is the player's: it opens at the size the settings
-    // give, may be resized, maximised and made fullscreen, and uses every
-    // pixel of a high-density screen; the game's client area inside it stays
-    // clientW x clientH, scaled to fit.
+    // or the command line give, fitted to the desktop, may be resized,
+    // maximised and made fullscreen, and uses every pixel of a high-density
+    // screen; the game's client area inside it stays clientW x clientH, scaled
+    // to fit.
     const Settings& settings = TheSettings().current;
-    const int shownW = framed ? settings.windowWidth : clientW;
-    const int shownH = framed ? settings.windowHeight : clientH;
+    WindowPlacement place{askedX, askedY, clientW, clientH, 0, {}};
+    WindowAsk ask;
+    if (framed) {
+        ask = WindowAsk{
+            settings.windowWidth, settings.windowHeight, settings.scale, 1, askedX, askedY};
+        // The frame's size is not known before the window manager has shown
+        // the window; ShowWindow looks again then.
+        place = PlaceWindow(ask, UsableArea(askedX, askedY), WindowDecorations{}, kGameFrameWidth,
+                            kGameFrameHeight);
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (framed) {
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.fullscreen) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        } else if (settings.maximised) {
+            flags |= SDL_WINDOW_MAXIMIZED;
         }
     } else {
         flags |= SDL_WINDOW_BORDERLESS;
     }
-    const int shownX = x + (framed ? kSdlFrameLeft : 0);
-    const int shownY = y + (framed ? kSdlFrameTop : 0);
-    SDL_Window* window =
-        SDL_CreateWindow(title != nullptr ? title : "", shownX, shownY, shownW, shownH, flags);
+    SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", place.x, place.y,
+                                          place.width, place.height, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "tumbaroo: the window could not be created: %s\n", SDL_GetError());
         lastError_ = SYSERR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
+    if (framed && ask.width <= 0 && ask.height <= 0 && ask.scale <= 0) {
+        // A size of the game's own choosing follows the desktop's scale
+        // factor, which an X desktop tells its windows' display.
+        ask.desktopScale = DesktopScale(window);
+        if (ask.desktopScale > 1) {
+            const WindowPlacement scaled =
+                PlaceWindow(ask, UsableArea(askedX, askedY), WindowDecorations{}, kGameFrameWidth,
+                            kGameFrameHeight);
+            if (!(scaled == place)) {
+                place = scaled;
+                SDL_SetWindowSize(window, place.width, place.height);
+                SDL_SetWindowPosition(window, place.x, place.y);
+            }
+        }
+    }
+    if (!place.note.empty()) {
+        std::fprintf(stderr, "tumbaroo: %s\n", place.note.c_str());
+    }
+    if (framed) {
+        // The size this run opens at is the size asked for: it is saved only
+        // when the player changes it.
+        RunSettings& run = TheSettings();
+        run.current.windowWidth = place.width;
+        run.current.windowHeight = place.height;
+    }
+    const int shownX = place.x, shownY = place.y;
+    const int shownW = place.width, shownH = place.height;
     if (cls->icon != nullptr) {
         SDL_SetWindowIcon(window, reinterpret_cast<SDL_Surface*>(cls->icon));
     }
@@ -256,7 +327,10 @@ WindowHandle SdlWindowSystem::CreateWindowEx(uint32_t /*exStyle*/, const char* c
     record->context.clientWidth = clientW;
     record->context.clientHeight = clientH;
     record->context.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    record->context.maximised = framed && settings.maximised;
     record->context.windowed = SDL_Rect{shownX, shownY, shownW, shownH};
+    record->ask = ask;
+    record->placed = place;
     record->title = title != nullptr ? title : "";
     record->style = style;
     record->proc = cls->proc;
@@ -311,6 +385,16 @@ bool SdlWindowSystem::ShowWindow(WindowHandle window, int command) {
             SDL_ShowWindow(w);
             paintPending_ = true;
             break;
+    }
+    if (command != SW_HIDE && !record->shown && Framed(record->style)) {
+        // Shown for the first time: the window manager's frame becomes known.
+        // The window manager has usually told it by the time SDL has read its
+        // answer to the mapping; if not, the window's next events look again.
+        record->shown = true;
+        record->placeCheck = true;
+        record->placeCheckUntil = SDL_GetTicks() + kPlaceCheckMs;
+        SDL_PumpEvents();
+        CheckPlacement(*record);
     }
     return wasVisible;
 }
@@ -495,6 +579,9 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
     const bool exclusive = context.mouseExclusive || SDL_GetRelativeMouseMode() == SDL_TRUE;
 
     if (event.type == SDL_WINDOWEVENT) {
+        if (record->placeCheck) {
+            CheckPlacement(*record);
+        }
         switch (event.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 minimiseAsked_ = false;  // the desktop did put the window away
@@ -516,13 +603,14 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
                 break;
             }
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
                 SdlNoteWindowSize(context);
                 paintPending_ = true;
                 ++context.windowChanges;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED:
                 paintPending_ = true;
                 ++context.windowChanges;
                 break;
@@ -564,6 +652,52 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
             Post(handle, WM_RBUTTONDOWN, 0x0002, MakeLParam(event.button.x, event.button.y));
         }
     }
+}
+
+// Once the window manager has framed the window, the frame is known: a window
+// placed without it that now sticks out of the usable area is moved inside
+// (and made smaller if it must be), as it would have been placed had the
+// frame been known. A window the player or the desktop has resized,
+// maximised or made fullscreen meanwhile is left as it is.
+void SdlWindowSystem::CheckPlacement(WindowRecord& record) {
+    SdlWindowContext& context = record.context;
+    SDL_Window* w = context.window;
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), record.placeCheckUntil) || context.fullscreen ||
+        (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0 ||
+        width != record.placed.width || height != record.placed.height) {
+        record.placeCheck = false;
+        return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+        return;  // not told yet (or never: no window manager, no frame)
+    }
+    record.placeCheck = false;
+    WindowAsk ask = record.ask;
+    ask.x = x;
+    ask.y = y;
+    const WindowPlacement place =
+        PlaceWindow(ask, UsableArea(x, y), WindowDecorations{left, top, right, bottom},
+                    kGameFrameWidth, kGameFrameHeight);
+    if (place.width != width || place.height != height) {
+        SDL_SetWindowSize(w, place.width, place.height);
+        if (place.note != record.placed.note) {
+            std::fprintf(stderr, "tumbaroo: %s\n", place.note.c_str());
+        }
+        RunSettings& run = TheSettings();
+        run.current.windowWidth = place.width;
+        run.current.windowHeight = place.height;
+    }
+    if (place.x != x || place.y != y) {
+        SDL_SetWindowPosition(w, place.x, place.y);
+    }
+    record.placed = place;
+    context.windowed = SDL_Rect{place.x, place.y, place.width, place.height};
 }
 
 // The one event filter, installed once before the game window exists: SDL
@@ -804,9 +938,12 @@ void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
         }
         if (!fullscreen && context.windowed.w > 0 && context.windowed.h > 0) {
             // Back to the place and size the window had (not every desktop
-            // restores them by itself).
+            // restores them by itself), and maximised again if it was.
             SDL_SetWindowSize(window, context.windowed.w, context.windowed.h);
             SDL_SetWindowPosition(window, context.windowed.x, context.windowed.y);
+        }
+        if (!fullscreen && context.maximised) {
+            SDL_MaximizeWindow(window);
         }
     }
     context.fullscreen = fullscreen;
@@ -815,26 +952,36 @@ void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
 }
 
 void SdlNoteWindowSize(SdlWindowContext& context) {
-    if (context.window == nullptr) {
+    if (context.window == nullptr || context.fullscreen) {
         return;
     }
     const Uint32 flags = SDL_GetWindowFlags(context.window);
-    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) != 0) {
+        return;
+    }
+    context.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if (context.maximised) {
         return;
     }
     SDL_GetWindowPosition(context.window, &context.windowed.x, &context.windowed.y);
     SDL_GetWindowSize(context.window, &context.windowed.w, &context.windowed.h);
 }
 
-void SdlSaveWindowSize(const SdlWindowContext& context) {
+void SdlSaveWindowState(const SdlWindowContext& context) {
     const int w = std::clamp(context.windowed.w, kMinWindowWidth, kMaxWindowSize);
     const int h = std::clamp(context.windowed.h, kMinWindowHeight, kMaxWindowSize);
     const Settings& current = TheSettings().current;
-    if (context.windowed.w <= 0 || (current.windowWidth == w && current.windowHeight == h)) {
+    const bool resized =
+        context.windowed.w > 0 && (current.windowWidth != w || current.windowHeight != h);
+    const bool maximised = context.maximised;
+    if (!resized && current.maximised == maximised) {
         return;
     }
-    ChangeSetting([w, h](Settings& s) {
-        s.windowWidth = w;
-        s.windowHeight = h;
+    ChangeSetting([resized, w, h, maximised](Settings& s) {
+        if (resized) {
+            s.windowWidth = w;
+            s.windowHeight = h;
+        }
+        s.maximised = maximised;
     });
 }

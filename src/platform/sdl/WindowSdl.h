@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WindowPlace.h"
 #include "SdlShared.h"
 #include "platform/Window.h"
 
@@ -121,6 +122,7 @@ private:
     void Post(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
     bool DestroyWindow(WindowHandle window);
     bool MinimiseIgnored(uint32_t windowId, bool click);
+    void CheckPlacement(WindowRecord& record);
     bool NextMessage(Msg* msg, bool remove);
 
     std::vector<ClassRecord> classes_;
@@ -132,6 +134,7 @@ private:
     bool minimiseAsked_ = false;
     uint32_t minimiseAskedAt_ = 0;
     static constexpr uint32_t kMinimiseGraceMs = 300;
+    static constexpr uint32_t kPlaceCheckMs = 3000;
     int quitCode_ = 0;
     bool paintPending_ = false;
     bool cursorPending_ = false;
@@ -154,6 +157,14 @@ struct SdlWindowSystem::WindowRecord {
     WindowProc proc = nullptr;
     Rect rect;  // outer rectangle, desktop coordinates
     bool destroyed = false;
+    // The player's window was placed before its frame was known: what it
+    // asked for and where it went, looked at again once the window manager
+    // tells the frame (for a while after the window is first shown).
+    WindowAsk ask;
+    WindowPlacement placed;
+    bool shown = false;
+    bool placeCheck = false;
+    uint32_t placeCheckUntil = 0;
 };
 
 // The window system installed by InstallSdlWindowSystem(), or null.

@@ -30,9 +30,12 @@ bool ParseFrameRate(std::string_view text, FrameRate* rate);
 
 struct Settings {
     // [window] The window's client size in desktop units (used whenever the
-    // game is not fullscreen), whether it starts fullscreen, and the scaling.
-    int windowWidth = 640;
-    int windowHeight = 480;
+    // game is not fullscreen; 0 x 0, written "auto", lets the game choose for
+    // the desktop), whether it is maximised (the size is then the one it gets
+    // back when restored), whether it starts fullscreen, and the scaling.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool maximised = false;
     bool fullscreen = false;
     ScalingMode scaling = ScalingMode::Smooth;
     // [display] fps: display or max.
@@ -45,6 +48,9 @@ struct Settings {
     int volume = 100;
     // --mute: this run starts silent. Only ever set by the command line; never written.
     bool muted = false;
+    // --scale N: this run's window at N times the frame, or the largest
+    // multiple that fits. Only ever set by the command line; never written.
+    int scale = 0;
 
     // Keys this version does not know ("section", "key", value), kept as they
     // were read so that a newer version's settings survive our writes.
