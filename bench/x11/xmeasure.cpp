@@ -13,7 +13,7 @@
 //       the seesaw's strip of the window is read until it changes
 //   tumbaroo_xmeasure firstframe GAME [ARGS...]
 //       starts the game and waits for its window to show a picture: the time
-//       from exec to the first drawn frame; then the game is ended
+//       from exec to the first drawn frame; then the game is killed
 //
 // The display is $DISPLAY. Every figure is printed as "name value" lines.
 #include <X11/Xlib.h>
@@ -153,6 +153,10 @@ int Cpu(Display* d, int gamePid, int xPid, double seconds, double moveHz, double
         XNextEvent(d, &e);
     }
 
+    if (kill(gamePid, 0) != 0) {
+        std::fprintf(stderr, "xmeasure: the game (%d) is not running\n", gamePid);
+        return 1;
+    }
     const uint64_t game0 = ProcessCpuNs(gamePid);
     const uint64_t x0 = ProcessCpuNs(xPid);
     const auto start = Clock::now();
@@ -210,6 +214,11 @@ int Cpu(Display* d, int gamePid, int xPid, double seconds, double moveHz, double
     const uint64_t x1 = ProcessCpuNs(xPid);
     XDamageDestroy(d, damage);
     XSync(d, False);
+    if (game1 < game0 || x1 < x0 || kill(gamePid, 0) != 0) {
+        std::fprintf(stderr, "xmeasure: the game (%d) or its X server ended while measured\n",
+                     gamePid);
+        return 1;
+    }
     std::printf("game_ms_per_s %.2f\n", (game1 - game0) / 1e6 / wallS);
     std::printf("x_ms_per_s %.2f\n", (x1 - x0) / 1e6 / wallS);
     std::printf("frames_per_s %.1f\n", frames / wallS);
@@ -259,8 +268,15 @@ int Latency(Display* d, int moves) {
             ++lost;
         }
     }
+    double sum = 0.0;
+    for (double l : latencies) {
+        sum += l;
+    }
+    std::printf("latency_p10_ms %.2f\n", Percentile(latencies, 0.1));
     std::printf("latency_median_ms %.2f\n", Percentile(latencies, 0.5));
     std::printf("latency_p90_ms %.2f\n", Percentile(latencies, 0.9));
+    std::printf("latency_p99_ms %.2f\n", Percentile(latencies, 0.99));
+    std::printf("latency_mean_ms %.2f\n", latencies.empty() ? 0.0 : sum / latencies.size());
     std::printf("latency_moves %zu\n", latencies.size());
     std::printf("latency_unseen %d\n", lost);
     return 0;
@@ -297,19 +313,11 @@ int FirstFrame(Display* d, char** argv) {
     }
     std::printf("first_frame_ms %.1f\n", shownMs);
     std::fflush(stdout);
-    // Asked to quit (the start-up screens do not read messages, so it may take
-    // until the menu), then made to.
-    kill(pid, SIGTERM);
+    // Ended at once: the start-up screens read no messages (a close request
+    // would wait for the menu), and nothing is saved before the menu.
+    kill(pid, SIGKILL);
     int status = 0;
-    const auto asked = Clock::now();
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (MsSince(asked) > 10000.0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitpid(pid, &status, 0);
     return shownMs < 0 ? 1 : 0;
 }
 
