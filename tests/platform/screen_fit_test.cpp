@@ -2,6 +2,7 @@
 // from a window point to the frame, and the CPU scaler that fills it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -184,6 +185,103 @@ TEST(FrameScaler, SharpRepeatsEachPixelAndSmoothBlendsItsNeighbours) {
         EXPECT_LE(worst, c.smooth ? 2 : 0);
         EXPECT_EQ(untouched, pitch * (c.h + 2) - c.w * c.h);
     }
+}
+
+// A part of the target scaled alone is exactly the whole scale there, and
+// what a change of the source reaches, scaled again over the old picture,
+// gives the picture of the changed source: the window's changed rectangles.
+TEST(FrameScaler, APartIsTheWholeScaleThereAndAChangeReachesNoFurther) {
+    const int sw = 41, sh = 29;
+    auto picture = [&](uint32_t seed) {
+        std::vector<uint32_t> p(size_t(sw) * sh);
+        for (size_t i = 0; i < p.size(); ++i) {
+            p[i] = uint32_t(i * 2654435761u + seed * 40503u) ^ (uint32_t(i) << 13);
+        }
+        return p;
+    };
+    const std::vector<uint32_t> before = picture(1);
+    struct Size {
+        int w, h;
+    };
+    // Whole multiples, the smooth 2.25 of a 1080-line window, the same size,
+    // odd shapes and a shrink.
+    const Size sizes[] = {{82, 58}, {123, 87}, {92, 65}, {41, 29}, {60, 40}, {200, 143}, {30, 20}};
+    const ScaleRect changes[] = {
+        {0, 0, 1, 1},            // the top left pixel
+        {sw - 1, sh - 1, 1, 1},  // the bottom right one
+        {0, 0, sw, sh},          // everything
+        {10, 7, 9, 5},           // inside
+        {sw - 3, 0, 3, sh},      // the right edge, top to bottom
+        {0, sh - 2, sw, 2},      // the bottom rows
+        {-5, -5, 8, 9},          // partly outside
+        {sw - 2, 20, 10, 30},    // partly outside at the far corner
+        {17, 11, 1, 1},          // one pixel
+    };
+    FrameScaler scaler, reference;
+    for (const bool smooth : {false, true}) {
+        for (const Size& size : sizes) {
+            const int pitch = size.w + 3;
+            auto whole = [&](const std::vector<uint32_t>& src) {
+                std::vector<uint32_t> out(size_t(pitch) * size.h, 0x5A5A5A5Au);
+                reference.Scale(PixelRows{const_cast<uint32_t*>(src.data()), sw, sh, sw},
+                                PixelRows{out.data(), size.w, size.h, pitch}, smooth);
+                return out;
+            };
+            const std::vector<uint32_t> old = whole(before);
+            for (const ScaleRect& change : changes) {
+                SCOPED_TRACE(testing::Message()
+                             << size.w << "x" << size.h << (smooth ? " smooth" : " sharp")
+                             << " change " << change.x << "," << change.y << " " << change.width
+                             << "x" << change.height);
+                std::vector<uint32_t> after = before;
+                for (int y = std::max(change.y, 0); y < std::min(change.y + change.height, sh);
+                     ++y) {
+                    for (int x = std::max(change.x, 0); x < std::min(change.x + change.width, sw);
+                         ++x) {
+                        after[size_t(y) * sw + x] = ~after[size_t(y) * sw + x] ^ 0x00808080u;
+                    }
+                }
+                const std::vector<uint32_t> want = whole(after);
+                const ScaleRect reach = FrameScaler::Reach(sw, sh, size.w, size.h, smooth, change);
+                // (A shrink may skip a changed pixel altogether: then nothing is reached.)
+                if (!reach.Empty()) {
+                    EXPECT_GE(reach.x, 0);
+                    EXPECT_GE(reach.y, 0);
+                    EXPECT_LE(reach.x + reach.width, size.w);
+                    EXPECT_LE(reach.y + reach.height, size.h);
+                }
+                // The part alone over the old picture: every pixel as the
+                // whole new scale, nothing outside the target touched.
+                std::vector<uint32_t> got = old;
+                scaler.ScalePart(PixelRows{after.data(), sw, sh, sw},
+                                 PixelRows{got.data(), size.w, size.h, pitch}, smooth, reach);
+                int wrong = 0, outside = 0;
+                for (int y = 0; y < size.h; ++y) {
+                    for (int x = 0; x < pitch; ++x) {
+                        const size_t i = size_t(y) * pitch + x;
+                        const bool in = x >= reach.x && x < reach.x + reach.width && y >= reach.y &&
+                                        y < reach.y + reach.height;
+                        wrong += got[i] != want[i];
+                        outside += !in && got[i] != old[i];
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(outside, 0);
+                // The reach is no larger than the change needs: a whole
+                // multiple reaches exactly its block of pixels.
+                if (!smooth && size.w % sw == 0 && size.h % sh == 0 && change.x >= 0 &&
+                    change.y >= 0 && change.x + change.width <= sw &&
+                    change.y + change.height <= sh) {
+                    const int kx = size.w / sw, ky = size.h / sh;
+                    EXPECT_EQ(reach, (ScaleRect{change.x * kx, change.y * ky, change.width * kx,
+                                                change.height * ky}));
+                }
+            }
+        }
+    }
+    // Nothing of the source: nothing to scale again.
+    EXPECT_TRUE(FrameScaler::Reach(sw, sh, 92, 65, true, ScaleRect{sw, 0, 4, 4}).Empty());
+    EXPECT_TRUE(FrameScaler::Reach(sw, sh, 92, 65, false, ScaleRect{3, 3, 0, 5}).Empty());
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -36,7 +39,8 @@ void Sample(int i, int n, int size, int* index, uint32_t* weight) {
 }
 
 // One row of output: upper and lower mixed with lower's weight w (1-255).
-void MixRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int width, uint32_t w) {
+void MixRowsPlain(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int width,
+                  uint32_t w) {
     int x = 0;
 #if defined(__SSE2__)
     // Four pixels at a time, each channel widened to 16 bits: 255 x 256 still fits.
@@ -62,68 +66,188 @@ void MixRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int wi
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TUMBAROO_AVX2 1
+// The same eight pixels at a time, where the processor has AVX2 (the same
+// arithmetic, so the same pixels).
+__attribute__((target("avx2"))) void MixRowsAvx2(const uint32_t* upper, const uint32_t* lower,
+                                                 uint32_t* out, int width, uint32_t w) {
+    int x = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wl = _mm256_set1_epi16(static_cast<short>(w));
+    const __m256i wu = _mm256_set1_epi16(static_cast<short>(256 - w));
+    for (; x + 8 <= width; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + x));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wu),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wl)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wu),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wl)),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    MixRowsPlain(upper + x, lower + x, out + x, width - x, w);
+}
+#endif
+
+void MixRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int width, uint32_t w) {
+#if defined(TUMBAROO_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        MixRowsAvx2(upper, lower, out, width, w);
+        return;
+    }
+#endif
+    MixRowsPlain(upper, lower, out, width, w);
+}
+
+// The first i in [0, size] with index(i) >= target (index never falls as i grows).
+template <typename F>
+int FirstAtLeast(int size, int target, F index) {
+    int lo = 0, hi = size;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (index(mid) >= target) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
+int NearestIndex(int i, int n, int size) {
+    return static_cast<int>((int64_t{2 * i + 1} * n) / (int64_t{2} * size));
+}
+
+ScaleRect Clip(ScaleRect r, int width, int height) {
+    const int x1 = std::min(r.x + r.width, width), y1 = std::min(r.y + r.height, height);
+    r.x = std::max(r.x, 0);
+    r.y = std::max(r.y, 0);
+    r.width = std::max(x1 - r.x, 0);
+    r.height = std::max(y1 - r.y, 0);
+    return r;
+}
+
 }  // namespace
 
 void FrameScaler::Scale(const PixelRows& src, const PixelRows& dst, bool smooth) {
+    ScalePart(src, dst, smooth, ScaleRect{0, 0, dst.width, dst.height});
+}
+
+void FrameScaler::ScalePart(const PixelRows& src, const PixelRows& dst, bool smooth,
+                            ScaleRect part) {
     if (src.pixels == nullptr || dst.pixels == nullptr || src.width <= 0 || src.height <= 0 ||
         dst.width <= 0 || dst.height <= 0) {
         return;
     }
+    part = Clip(part, dst.width, dst.height);
+    if (part.Empty()) {
+        return;
+    }
     if (smooth && (dst.width != src.width || dst.height != src.height)) {
-        Bilinear(src, dst);
+        Bilinear(src, dst, part);
     } else {
-        Nearest(src, dst);
+        Nearest(src, dst, part);
     }
 }
 
-void FrameScaler::Nearest(const PixelRows& src, const PixelRows& dst) {
-    const size_t rowBytes = static_cast<size_t>(dst.width) * 4;
+ScaleRect FrameScaler::Reach(int srcWidth, int srcHeight, int dstWidth, int dstHeight, bool smooth,
+                             ScaleRect changed) {
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) {
+        return ScaleRect{};
+    }
+    changed = Clip(changed, srcWidth, srcHeight);
+    if (changed.Empty()) {
+        return ScaleRect{};
+    }
+    const bool bilinear = smooth && (dstWidth != srcWidth || dstHeight != srcHeight);
+    // Along one axis: the target pixels whose samples touch [from, to).
+    auto along = [bilinear](int n, int size, int from, int to, int* start, int* end) {
+        if (bilinear) {
+            // A pixel blends its source pixel and the next one.
+            auto left = [n, size](int i) {
+                int index = 0;
+                uint32_t weight = 0;
+                Sample(i, n, size, &index, &weight);
+                return index;
+            };
+            *start = FirstAtLeast(size, from - 1, left);
+            *end = FirstAtLeast(size, to, left);
+        } else {
+            auto nearest = [n, size](int i) { return NearestIndex(i, n, size); };
+            *start = FirstAtLeast(size, from, nearest);
+            *end = FirstAtLeast(size, to, nearest);
+        }
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    along(srcWidth, dstWidth, changed.x, changed.x + changed.width, &x0, &x1);
+    along(srcHeight, dstHeight, changed.y, changed.y + changed.height, &y0, &y1);
+    if (x1 <= x0 || y1 <= y0) {
+        return ScaleRect{};
+    }
+    return ScaleRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void FrameScaler::Nearest(const PixelRows& src, const PixelRows& dst, const ScaleRect& part) {
+    const int from = part.x, to = part.x + part.width;
+    const size_t rowBytes = static_cast<size_t>(part.width) * 4;
     const bool wholeX = dst.width % src.width == 0;
     const int kx = dst.width / src.width;
     if (!wholeX && (tableFor_[0] != src.width || tableFor_[1] != -dst.width)) {
         nearestX_.resize(static_cast<size_t>(dst.width));
         for (int x = 0; x < dst.width; ++x) {
-            nearestX_[static_cast<size_t>(x)] =
-                static_cast<int>((int64_t{2 * x + 1} * src.width) / (int64_t{2} * dst.width));
+            nearestX_[static_cast<size_t>(x)] = NearestIndex(x, src.width, dst.width);
         }
         tableFor_[0] = src.width;
         tableFor_[1] = -dst.width;
     }
     int lastSource = -1;
     uint32_t* lastRow = nullptr;
-    for (int y = 0; y < dst.height; ++y) {
-        const int sy =
-            static_cast<int>((int64_t{2 * y + 1} * src.height) / (int64_t{2} * dst.height));
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        const int sy = NearestIndex(y, src.height, dst.height);
         uint32_t* out = dst.pixels + static_cast<size_t>(y) * dst.pitch;
         if (sy == lastSource) {
-            std::memcpy(out, lastRow, rowBytes);  // a repeated row is a copy of the one above
+            // A repeated row is a copy of the one above.
+            std::memcpy(out + from, lastRow + from, rowBytes);
             continue;
         }
         const uint32_t* in = src.pixels + static_cast<size_t>(sy) * src.pitch;
         if (wholeX && kx == 1) {
-            std::memcpy(out, in, rowBytes);
+            std::memcpy(out + from, in + from, rowBytes);
         } else if (wholeX && kx == 2) {
-            int x = 0;
+            int x = from;
+            if ((x & 1) != 0 && x < to) {
+                out[x] = in[x / 2];
+                ++x;
+            }
 #if defined(__SSE2__)
-            for (; x + 4 <= src.width; x += 4) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(p, p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4),
-                                 _mm_unpackhi_epi32(p, p));
+            for (; x + 8 <= to; x += 8) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x / 2));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi32(p, p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi32(p, p));
             }
 #endif
-            for (; x < src.width; ++x) {
-                out[2 * x] = out[2 * x + 1] = in[x];
+            for (; x < to; ++x) {
+                out[x] = in[x / 2];
             }
         } else if (wholeX) {
-            uint32_t* o = out;
-            for (int x = 0; x < src.width; ++x) {
-                for (int k = 0; k < kx; ++k) {
-                    *o++ = in[x];
+            // Runs of kx copies of one source pixel (the first may be cut).
+            int x = from;
+            int sx = from / kx;
+            while (x < to) {
+                const int end = std::min((sx + 1) * kx, to);
+                const uint32_t p = in[sx];
+                for (; x < end; ++x) {
+                    out[x] = p;
                 }
+                ++sx;
             }
         } else {
-            for (int x = 0; x < dst.width; ++x) {
+            for (int x = from; x < to; ++x) {
                 out[x] = in[nearestX_[static_cast<size_t>(x)]];
             }
         }
@@ -132,51 +256,75 @@ void FrameScaler::Nearest(const PixelRows& src, const PixelRows& dst) {
     }
 }
 
-void FrameScaler::Horizontal(const uint32_t* row, uint32_t* out, int width) const {
-    int x = 0;
+void FrameScaler::Horizontal(const uint32_t* row, int srcWidth, uint32_t* out, int from, int to) {
+    int x = from;
 #if defined(__SSE2__)
-    // Two output pixels at a time: each from the pair of source pixels it
-    // falls between, the pair's channels widened to 16 bits and weighted.
+    // Each source pixel the part uses, widened: its channels and the right
+    // neighbour's difference to them (times 128; the last pixel's own
+    // neighbour is itself). A pixel is then left + (difference x weight) /
+    // 256, rounded down: one high multiply, the same value as the two-weight
+    // blend of the plain loop.
+    const int first = x0_[static_cast<size_t>(from)];
+    const int last = x0_[static_cast<size_t>(to) - 1];
+    spans_.resize(static_cast<size_t>(srcWidth) * 8);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i* weights = reinterpret_cast<const __m128i*>(pairWeights_.data());
-    // The row has one pixel more than the source (its last one again), so
-    // every pixel has a right neighbour to load.
-    for (; x + 2 <= width; x += 2) {
-        const int i0 = x0_[static_cast<size_t>(x)];
-        const int i1 = x0_[static_cast<size_t>(x) + 1];
-        const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i0));
-        const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i1));
-        const __m128i m0 =
-            _mm_mullo_epi16(_mm_unpacklo_epi8(p0, zero), _mm_loadu_si128(weights + x));
-        const __m128i m1 =
-            _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), _mm_loadu_si128(weights + x + 1));
-        // Left half plus right half of each: the weighted sum of the pair.
-        const __m128i s0 = _mm_add_epi16(m0, _mm_srli_si128(m0, 8));
-        const __m128i s1 = _mm_add_epi16(m1, _mm_srli_si128(m1, 8));
-        const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(s0, s1), 8);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(both, zero));
+    int16_t* span = spans_.data();
+    int i = first;
+    // Four pixels at a time while their right neighbours are in the row.
+    for (; i + 5 <= srcWidth && i <= last; i += 4) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+        const __m128i l01 = _mm_unpacklo_epi8(l, zero), l23 = _mm_unpackhi_epi8(l, zero);
+        const __m128i d01 = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(r, zero), l01), 7);
+        const __m128i d23 = _mm_slli_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(r, zero), l23), 7);
+        __m128i* at = reinterpret_cast<__m128i*>(span + static_cast<size_t>(i) * 8);
+        _mm_storeu_si128(at, _mm_unpacklo_epi64(l01, d01));
+        _mm_storeu_si128(at + 1, _mm_unpackhi_epi64(l01, d01));
+        _mm_storeu_si128(at + 2, _mm_unpacklo_epi64(l23, d23));
+        _mm_storeu_si128(at + 3, _mm_unpackhi_epi64(l23, d23));
+    }
+    for (; i <= last; ++i) {
+        const uint32_t right = row[std::min(i + 1, srcWidth - 1)];
+        const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[i])), zero);
+        const __m128i r = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(right)), zero);
+        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(r, l), 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(span + static_cast<size_t>(i) * 8),
+                         _mm_unpacklo_epi64(l, d));
+    }
+    const int16_t* spans = spans_.data();
+    const int16_t* weights = weights2_.data();
+    auto two = [&](int at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+            spans + static_cast<size_t>(x0_[static_cast<size_t>(at)]) * 8));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+            spans + static_cast<size_t>(x0_[static_cast<size_t>(at) + 1]) * 8));
+        const __m128i w = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(weights + static_cast<size_t>(at) * 4));
+        return _mm_add_epi16(_mm_unpacklo_epi64(a, b),
+                             _mm_mulhi_epi16(_mm_unpackhi_epi64(a, b), w));
+    };
+    for (; x + 4 <= to; x += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
     }
 #endif
-    for (; x < width; ++x) {
+    for (; x < to; ++x) {
         const int i = x0_[static_cast<size_t>(x)];
         const uint32_t w = wx_[static_cast<size_t>(x)];
         out[x] = w == 0 ? row[i] : Mix(row[i], row[i + 1], w);
     }
 }
 
-void FrameScaler::Bilinear(const PixelRows& src, const PixelRows& dst) {
+void FrameScaler::Bilinear(const PixelRows& src, const PixelRows& dst, const ScaleRect& part) {
     if (tableFor_[0] != src.width || tableFor_[1] != dst.width) {
         x0_.resize(static_cast<size_t>(dst.width));
         wx_.resize(static_cast<size_t>(dst.width));
-        pairWeights_.resize(static_cast<size_t>(dst.width) * 8);
+        weights2_.resize(static_cast<size_t>(dst.width) * 4);
         for (int x = 0; x < dst.width; ++x) {
             Sample(x, src.width, dst.width, &x0_[static_cast<size_t>(x)],
                    &wx_[static_cast<size_t>(x)]);
-            // Four channels of the left pixel, four of the right one.
-            const uint32_t w = wx_[static_cast<size_t>(x)];
-            for (int c = 0; c < 8; ++c) {
-                pairWeights_[static_cast<size_t>(x) * 8 + c] =
-                    static_cast<uint16_t>(c < 4 ? 256 - w : w);
+            for (int c = 0; c < 4; ++c) {
+                weights2_[static_cast<size_t>(x) * 4 + c] =
+                    static_cast<int16_t>(2 * wx_[static_cast<size_t>(x)]);
             }
         }
         tableFor_[0] = src.width;
@@ -185,7 +333,7 @@ void FrameScaler::Bilinear(const PixelRows& src, const PixelRows& dst) {
     for (std::vector<uint32_t>& r : rows_) {
         r.resize(static_cast<size_t>(dst.width));
     }
-    padded_.resize(static_cast<size_t>(src.width) + 1);
+    const int from = part.x, to = part.x + part.width;
     rowOf_[0] = rowOf_[1] = -1;
     auto scaledRow = [&](int sy) -> const uint32_t* {
         for (int k = 0; k < 2; ++k) {
@@ -195,25 +343,24 @@ void FrameScaler::Bilinear(const PixelRows& src, const PixelRows& dst) {
         }
         // Replace the row that is not the other one in use (the lower index goes first).
         const int k = rowOf_[0] < rowOf_[1] ? 0 : 1;
-        const uint32_t* in = src.pixels + static_cast<size_t>(sy) * src.pitch;
-        std::memcpy(padded_.data(), in, static_cast<size_t>(src.width) * 4);
-        padded_[static_cast<size_t>(src.width)] = in[src.width - 1];
-        Horizontal(padded_.data(), rows_[k].data(), dst.width);
+        Horizontal(src.pixels + static_cast<size_t>(sy) * src.pitch, src.width, rows_[k].data(),
+                   from, to);
         rowOf_[k] = sy;
         return rows_[k].data();
     };
-    for (int y = 0; y < dst.height; ++y) {
+    const size_t bytes = static_cast<size_t>(part.width) * 4;
+    for (int y = part.y; y < part.y + part.height; ++y) {
         int sy = 0;
         uint32_t wy = 0;
         Sample(y, src.height, dst.height, &sy, &wy);
         uint32_t* out = dst.pixels + static_cast<size_t>(y) * dst.pitch;
         const uint32_t* upper = scaledRow(sy);
         if (wy == 0) {
-            std::memcpy(out, upper, static_cast<size_t>(dst.width) * 4);
+            std::memcpy(out + from, upper + from, bytes);
             continue;
         }
         const uint32_t* lower = scaledRow(sy + 1);
         upper = rowOf_[0] == sy ? rows_[0].data() : rows_[1].data();
-        MixRows(upper, lower, out, dst.width, wy);
+        MixRows(upper + from, lower + from, out + from, part.width, wy);
     }
 }
