@@ -291,13 +291,15 @@ void FrameScaler::Horizontal(const uint32_t* row, int srcWidth, uint32_t* out, i
         _mm_storeu_si128(reinterpret_cast<__m128i*>(span + static_cast<size_t>(i) * 8),
                          _mm_unpacklo_epi64(l, d));
     }
+    // Plain pointers: the stores below could alias the vectors' own.
     const int16_t* spans = spans_.data();
     const int16_t* weights = weights2_.data();
+    const int* left = x0_.data();
     auto two = [&](int at) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-            spans + static_cast<size_t>(x0_[static_cast<size_t>(at)]) * 8));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-            spans + static_cast<size_t>(x0_[static_cast<size_t>(at) + 1]) * 8));
+        const __m128i a = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(spans + static_cast<size_t>(left[at]) * 8));
+        const __m128i b = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(spans + static_cast<size_t>(left[at + 1]) * 8));
         const __m128i w = _mm_loadu_si128(
             reinterpret_cast<const __m128i*>(weights + static_cast<size_t>(at) * 4));
         return _mm_add_epi16(_mm_unpacklo_epi64(a, b),

@@ -32,14 +32,33 @@ bool IsSoftware(SDL_Renderer* r) {
     return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// The changed rectangles clipped to the frame, in `out`. False when they
+// cover more than about half of it: then the whole frame goes (fewer, larger
+// copies cost less than many that overlap).
+bool ClipChanges(const SDL_Rect* changed, int count, int w, int h, std::vector<SDL_Rect>* out) {
+    out->clear();
+    int64_t area = 0;
+    const SDL_Rect frame{0, 0, w, h};
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect part;
+        if (SDL_IntersectRect(&changed[i], &frame, &part) == SDL_TRUE) {
+            out->push_back(part);
+            area += int64_t{part.w} * part.h;
+        }
+    }
+    return area * 2 <= int64_t{w} * h;
+}
+
 // The software renderer draws into the window's own surface. Its scaled copy
 // is slow (bilinear above all), so a scaled frame is read out and scaled into
-// the surface by our own loops instead. False if that cannot be done here
-// (the caller then lets SDL copy).
+// the surface by our own loops instead: the whole frame, or only the parts
+// that changed (`parts`, frame pixels; the frame read before is kept for the
+// rest), their window rectangles added to `sent`. False if that cannot be
+// done here (the caller then lets SDL copy the whole frame).
 bool PresentScaledInSoftware(SdlWindowContext& context, SDL_Texture* frame, const FitRect& fit,
-                             bool smooth) {
+                             bool smooth, const std::vector<SDL_Rect>* parts,
+                             std::vector<SDL_Rect>* sent) {
     static FrameScaler scaler;
-    static std::vector<uint32_t> pixels;
     SDL_Renderer* r = context.renderer;
     SDL_Surface* surface = SDL_GetWindowSurface(context.window);
     Uint32 format = 0;
@@ -48,14 +67,31 @@ bool PresentScaledInSoftware(SdlWindowContext& context, SDL_Texture* frame, cons
         SDL_QueryTexture(frame, &format, nullptr, &w, &h) != 0 || SDL_BYTESPERPIXEL(format) != 4 ||
         fit.x < 0 || fit.y < 0 || fit.x + fit.width > surface->w ||
         fit.y + fit.height > surface->h) {
+        context.shownWidth = 0;
         return false;
+    }
+    std::vector<uint32_t>& pixels = context.shownPixels;
+    if (parts != nullptr && (context.shownWidth != w || context.shownHeight != h)) {
+        return false;  // nothing kept to scale the rest from
     }
     pixels.resize(static_cast<size_t>(w) * h);
     SDL_SetRenderTarget(r, frame);
-    const bool read =
-        SDL_RenderReadPixels(r, nullptr, surface->format->format, pixels.data(), w * 4) == 0;
+    bool read = true;
+    if (parts == nullptr) {
+        read = SDL_RenderReadPixels(r, nullptr, surface->format->format, pixels.data(), w * 4) == 0;
+    } else {
+        for (const SDL_Rect& part : *parts) {
+            read = read &&
+                   SDL_RenderReadPixels(r, &part, surface->format->format,
+                                        pixels.data() + static_cast<size_t>(part.y) * w + part.x,
+                                        w * 4) == 0;
+        }
+    }
     SDL_SetRenderTarget(r, nullptr);
+    context.shownWidth = read ? w : 0;
+    context.shownHeight = h;
     if (!read || SDL_LockSurface(surface) != 0) {
+        context.shownWidth = 0;
         return false;
     }
     const int pitch = surface->pitch / 4;
@@ -63,9 +99,42 @@ bool PresentScaledInSoftware(SdlWindowContext& context, SDL_Texture* frame, cons
     const PixelRows dst{
         static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(fit.y) * pitch + fit.x,
         fit.width, fit.height, pitch};
-    scaler.Scale(src, dst, smooth);
+    if (parts == nullptr) {
+        scaler.Scale(src, dst, smooth);
+    } else {
+        for (const SDL_Rect& part : *parts) {
+            const ScaleRect reach = FrameScaler::Reach(w, h, fit.width, fit.height, smooth,
+                                                       ScaleRect{part.x, part.y, part.w, part.h});
+            if (!reach.Empty()) {
+                scaler.ScalePart(src, dst, smooth, reach);
+                sent->push_back(
+                    SDL_Rect{fit.x + reach.x, fit.y + reach.y, reach.width, reach.height});
+            }
+        }
+    }
     SDL_UnlockSurface(surface);
     return true;
+}
+
+// Only the changed parts of the frame into the software renderer's window
+// surface, and only their window rectangles sent. False if that cannot be
+// done (the caller presents the whole frame).
+bool PresentParts(SdlWindowContext& context, SDL_Texture* frame, const FitRect& fit, bool unscaled,
+                  bool smooth, const std::vector<SDL_Rect>& parts) {
+    std::vector<SDL_Rect> sent;
+    if (unscaled) {
+        for (const SDL_Rect& part : parts) {
+            const SDL_Rect to{fit.x + part.x, fit.y + part.y, part.w, part.h};
+            SDL_RenderCopy(context.renderer, frame, &part, &to);
+            sent.push_back(to);
+        }
+        SDL_RenderFlush(context.renderer);
+        context.shownWidth = 0;  // the scaled path's copy of the frame is not kept up
+    } else if (!PresentScaledInSoftware(context, frame, fit, smooth, &parts, &sent)) {
+        return false;
+    }
+    return sent.empty() || SDL_UpdateWindowSurfaceRects(context.window, sent.data(),
+                                                        static_cast<int>(sent.size())) == 0;
 }
 
 }  // namespace
@@ -82,12 +151,12 @@ FitRect SdlFrameFit(const SdlWindowContext& context, int* outWidth, int* outHeig
     return FitFrame(FrameWidth(context), FrameHeight(context), w, h, TheSettings().current.scaling);
 }
 
-void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame) {
+void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame, const SDL_Rect* changed,
+                     int count) {
     SDL_Renderer* r = context.renderer;
     if (r == nullptr) {
         return;
     }
-    ++context.windowChanges;
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
@@ -97,28 +166,46 @@ void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame) {
     // A renderer's back buffer is undefined after each present, so its bars
     // are drawn every time; the software renderer's window surface keeps them.
     const SDL_Surface* surface = software ? SDL_GetWindowSurface(context.window) : nullptr;
+    // Nothing may have drawn over the window since (an expose loses them).
     const bool barsKept = surface != nullptr && surface == context.barsSurface &&
                           surface->w == context.barsWidth && surface->h == context.barsHeight &&
-                          fit == context.barsFit;
+                          fit == context.barsFit && context.shownChanges == context.windowChanges;
+    const bool unscaled = fit.width == FrameWidth(context) && fit.height == FrameHeight(context);
+    const bool sharp = TheSettings().current.scaling == ScalingMode::Sharp || unscaled;
+    const bool box = frame != nullptr && frame == context.boxFrame;
+    // Parts only where the window shows the frame they were changed from: the
+    // same surface and place, nothing over it or exposed since.
+    if (count >= 0 && frame != nullptr && software && barsKept && !box && !context.shownBox) {
+        if (count == 0) {
+            return;  // nothing changed: the window already shows this frame
+        }
+        std::vector<SDL_Rect> parts;
+        if (changed != nullptr && fit.width > 0 && fit.height > 0 &&
+            ClipChanges(changed, count, FrameWidth(context), FrameHeight(context), &parts) &&
+            PresentParts(context, frame, fit, unscaled, !sharp, parts)) {
+            context.shownChanges = ++context.windowChanges;
+            return;
+        }
+    }
     // The bars: at most four strips around the frame.
     SDL_Rect bars[4];
-    int count = 0;
+    int bar = 0;
     if (fit.y > 0) {
-        bars[count++] = SDL_Rect{0, 0, outW, fit.y};
+        bars[bar++] = SDL_Rect{0, 0, outW, fit.y};
     }
     if (fit.y + fit.height < outH) {
-        bars[count++] = SDL_Rect{0, fit.y + fit.height, outW, outH - fit.y - fit.height};
+        bars[bar++] = SDL_Rect{0, fit.y + fit.height, outW, outH - fit.y - fit.height};
     }
     if (fit.x > 0) {
-        bars[count++] = SDL_Rect{0, fit.y, fit.x, fit.height};
+        bars[bar++] = SDL_Rect{0, fit.y, fit.x, fit.height};
     }
     if (fit.x + fit.width < outW) {
-        bars[count++] = SDL_Rect{fit.x + fit.width, fit.y, outW - fit.x - fit.width, fit.height};
+        bars[bar++] = SDL_Rect{fit.x + fit.width, fit.y, outW - fit.x - fit.width, fit.height};
     }
-    if (count > 0 && !barsKept) {
+    if (bar > 0 && !barsKept) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderFillRects(r, bars, count);
+        SDL_RenderFillRects(r, bars, bar);
     }
     context.barsSurface = surface;
     if (surface != nullptr) {
@@ -126,22 +213,24 @@ void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame) {
         context.barsHeight = surface->h;
         context.barsFit = fit;
     }
+    bool scaledByUs = false;
     if (frame != nullptr && fit.width > 0 && fit.height > 0) {
-        const bool unscaled =
-            fit.width == FrameWidth(context) && fit.height == FrameHeight(context);
-        const bool sharp = TheSettings().current.scaling == ScalingMode::Sharp || unscaled;
-        bool done = false;
         if (!unscaled && software) {
             SDL_RenderFlush(r);  // the bars are in the surface before it is written
-            done = PresentScaledInSoftware(context, frame, fit, !sharp);
+            scaledByUs = PresentScaledInSoftware(context, frame, fit, !sharp, nullptr, nullptr);
         }
-        if (!done) {
+        if (!scaledByUs) {
             SDL_SetTextureScaleMode(frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             const SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
             SDL_RenderCopy(r, frame, nullptr, &dst);
         }
     }
+    if (!scaledByUs) {
+        context.shownWidth = 0;
+    }
     SDL_RenderPresent(r);
+    context.shownBox = box || frame == nullptr;
+    context.shownChanges = ++context.windowChanges;
 }
 
 SDL_Texture* SdlBoxFrame(SdlWindowContext& context) {

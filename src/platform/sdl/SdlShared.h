@@ -6,6 +6,9 @@
 // src/platform/sdl.
 #include <SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "../common/ScreenFit.h"
 #include "platform/Window.h"
 
@@ -36,6 +39,14 @@ struct SdlWindowContext {
     const SDL_Surface* barsSurface = nullptr;
     int barsWidth = 0, barsHeight = 0;
     FitRect barsFit;
+    // What SdlPresentFrame last showed, so a present of only the changed
+    // parts knows the window still holds the rest: the window changes after
+    // it, whether it was a box's frame, and (software renderer, scaled) the
+    // shown frame's pixels, which the scaler reads.
+    uint64_t shownChanges = ~uint64_t{0};
+    bool shownBox = false;
+    std::vector<uint32_t> shownPixels;
+    int shownWidth = 0, shownHeight = 0;
 };
 
 // The context of a window handle made by the SDL window system (null if none).
@@ -53,8 +64,14 @@ SDL_Renderer* SdlGetOrCreateRenderer(SdlWindowContext& context);
 FitRect SdlFrameFit(const SdlWindowContext& context, int* outWidth = nullptr,
                     int* outHeight = nullptr);
 // Shows a frame-sized texture in the window: scaled as the settings say,
-// black bars around it, and presented.
-void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame);
+// black bars around it, and presented. `changed`/`count`: the rectangles
+// (frame pixels) in which the frame differs from the one the window shows;
+// count < 0 or no rectangles = everything, count == 0 = nothing. Only those
+// parts are scaled and sent where that is cheaper (the software renderer);
+// the whole window goes when it changed since (an expose, a box), or when
+// they cover more than about half the frame.
+void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame,
+                     const SDL_Rect* changed = nullptr, int count = -1);
 // The frame-sized target boxes and dialogs draw into (made on first use;
 // null if the renderer has no render targets).
 SDL_Texture* SdlBoxFrame(SdlWindowContext& context);
