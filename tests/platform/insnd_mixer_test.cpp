@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -342,6 +344,62 @@ TEST(MixerTest, GivesBackTheBytesWritten) {
         mixer.Read(id, 1, middle, 3);
         EXPECT_EQ(std::vector<uint8_t>(middle, middle + 3),
                   std::vector<uint8_t>(want.begin() + 1, want.begin() + 4));
+    }
+}
+
+// Every format, at a rate of its own, is the linear interpolation of its own
+// samples, frame by frame and channel by channel, at its volume and pan.
+TEST(MixerTest, EachFormatPlaysTheInterpolationOfItsOwnSamples) {
+    std::mt19937 random(11);
+    for (const uint16_t bits : {uint16_t{16}, uint16_t{8}}) {
+        for (const uint16_t channels : {uint16_t{1}, uint16_t{2}}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, channels " + std::to_string(channels));
+            Mixer mixer(kRate);
+            const WaveFormat f = Format(bits, channels, 22050);
+            std::uniform_real_distribution<double> level(-0.3, 0.3);
+            std::vector<double> value(4000 * channels);
+            for (double& v : value) {
+                v = level(random);
+            }
+            Mixer::Id id = AddSamples(mixer, f, 4000, [&](uint32_t i, int c) {
+                return value[i * channels + static_cast<uint32_t>(c)];
+            });
+            const uint32_t rate = 27049;  // a pop's pitch: the step has a fraction
+            mixer.SetFrequency(id, rate);
+            mixer.SetVolume(id, -600);
+            mixer.SetPan(id, 300);
+            mixer.Play(id, false);
+            const uint32_t lag = mixer.LatencyFrames();
+            const std::vector<float> out = MixFrames(mixer, 3000 + lag);
+            // What the samples are once stored: 8 bits keep 1/128 steps, 16 bits 1/32768.
+            std::vector<uint8_t> bytes(4000 * f.blockAlign);
+            mixer.Read(id, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
+            auto stored = [&](uint32_t frame, int c) {
+                const uint8_t* p = bytes.data() + frame * f.blockAlign + c * (bits / 8);
+                if (bits == 8) {
+                    return (p[0] - 128) / 128.0;
+                }
+                int16_t v;
+                std::memcpy(&v, p, sizeof v);
+                return v / 32768.0;
+            };
+            const uint64_t step = (uint64_t{rate} << 32) / kRate;
+            const double gain[2] = {Mixer::GainOf(-600) * Mixer::GainOf(-300), Mixer::GainOf(-600)};
+            double worst = 0;
+            for (uint32_t k = 0; k < 3000; ++k) {
+                const uint64_t pos = k * step;
+                const uint32_t i = static_cast<uint32_t>(pos >> 32);
+                const double frac = static_cast<double>(pos & 0xFFFFFFFFu) / 4294967296.0;
+                for (int c = 0; c < 2; ++c) {
+                    const int from = channels == 2 ? c : 0;
+                    const double want =
+                        (stored(i, from) + (stored(i + 1, from) - stored(i, from)) * frac) *
+                        gain[c];
+                    worst = std::max(worst, std::fabs(out[2 * (k + lag) + c] - want));
+                }
+            }
+            EXPECT_LT(worst, 1e-6);
+        }
     }
 }
 

@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr int kFracBits = 32;
@@ -84,6 +89,136 @@ inline void Put(float* d, float l, float r, float gl, float gr) {
     }
 }
 
+// The two frames a position lies between, as one word: their samples as
+// they are stored (2 to 8 bytes), read at once.
+template <int Channels, typename T>
+using PairWord =
+    std::conditional_t<sizeof(T) * Channels == 1, uint16_t,
+                       std::conditional_t<sizeof(T) * Channels == 2, uint32_t, uint64_t>>;
+
+template <int Channels, typename T>
+inline PairWord<Channels, T> PairAt(const T* data, size_t frame) {
+    PairWord<Channels, T> w;
+    std::memcpy(&w, data + frame * Channels, sizeof w);
+    return w;
+}
+
+// Sample c of the first (0) or second (1) frame of a pair, in its own units.
+template <int Channels, typename T>
+inline float PairSample(PairWord<Channels, T> w, int frame, int c) {
+    T v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&w) + (frame * Channels + c) * sizeof(T),
+                sizeof v);
+    return SampleAt(&v, 0);
+}
+
+#if defined(__SSE2__)
+// The four pairs of words at `w` (each as in PairWord) as float samples in
+// their own units: first[c] / second[c] hold channel c of the first and
+// second frames of the four pairs.
+template <int Channels, typename T>
+inline void UnpackPairs(const PairWord<Channels, T>* w, __m128* first, __m128* second) {
+    if constexpr (sizeof(T) == 2 && Channels == 1) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+        first[0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(v, 16), 16));
+        second[0] = _mm_cvtepi32_ps(_mm_srai_epi32(v, 16));
+    } else if constexpr (sizeof(T) == 1 && Channels == 1) {
+        // Four 16-bit words: widen to 32 bits, then the low and the high byte.
+        const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)),
+                                             _mm_setzero_si128());
+        const __m128i bias = _mm_set1_epi32(128), low = _mm_set1_epi32(0xFF);
+        first[0] = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_and_si128(v, low), bias));
+        second[0] = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(v, 8), bias));
+    } else if constexpr (sizeof(T) == 1 && Channels == 2) {
+        // Four 32-bit words: left, right of the first frame, then of the second.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+        const __m128i bias = _mm_set1_epi32(128), low = _mm_set1_epi32(0xFF);
+        first[0] = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_and_si128(v, low), bias));
+        first[1] = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(v, 8), low), bias));
+        second[0] = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(v, 16), low), bias));
+        second[1] = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(v, 24), bias));
+    } else {
+        // Four 64-bit words: (left, right) of the first frame, then of the second.
+        const __m128 v0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+        const __m128 v1 =
+            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 2)));
+        const __m128i a = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i b = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)));
+        first[0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16));
+        first[1] = _mm_cvtepi32_ps(_mm_srai_epi32(a, 16));
+        second[0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        second[1] = _mm_cvtepi32_ps(_mm_srai_epi32(b, 16));
+    }
+}
+#endif
+
+// Renders `n` frames whose neighbour frames all lie inside the buffer, from
+// 32.32 position `pos`; returns the position after them. A piece of frames at
+// a time: first the two frames each one lies between (one after the other:
+// where they are depends on the position), then the arithmetic of the whole
+// piece, four frames at once where the processor can, exactly as FrameAt and
+// Put would do it one by one.
+template <int Channels, typename T, bool Add>
+uint64_t RenderRun(const T* __restrict data, uint64_t pos, uint64_t step, float* __restrict d,
+                   size_t n, float gl, float gr) {
+    constexpr size_t kPiece = 64;
+    alignas(16) PairWord<Channels, T> pairs[kPiece];
+    while (n > 0) {
+        const size_t m = std::min(n, kPiece);
+        const uint64_t start = pos;
+        for (size_t k = 0; k < m; ++k) {
+            pairs[k] = PairAt<Channels, T>(data, static_cast<size_t>(pos >> kFracBits));
+            pos += step;
+        }
+        size_t k = 0;
+#if defined(__SSE2__)
+        // The fractions: the low 32 bits of the positions, which 32-bit
+        // arithmetic gives exactly.
+        const uint32_t low = static_cast<uint32_t>(start), stepLow = static_cast<uint32_t>(step);
+        __m128i frac = _mm_setr_epi32(
+            static_cast<int32_t>(low), static_cast<int32_t>(low + stepLow),
+            static_cast<int32_t>(low + 2 * stepLow), static_cast<int32_t>(low + 3 * stepLow));
+        const __m128i fracStep = _mm_set1_epi32(static_cast<int32_t>(4 * stepLow));
+        const __m128 unit = _mm_set1_ps(1.0f / 16777216.0f);
+        const __m128 vl = _mm_set1_ps(gl), vr = _mm_set1_ps(gr);
+        for (; k + 4 <= m; k += 4) {
+            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(frac, 8)), unit);
+            frac = _mm_add_epi32(frac, fracStep);
+            __m128 x[2], y[2];
+            UnpackPairs<Channels, T>(pairs + k, x, y);
+            const __m128 l = _mm_add_ps(x[0], _mm_mul_ps(_mm_sub_ps(y[0], x[0]), f));
+            const __m128 r =
+                Channels == 2 ? _mm_add_ps(x[1], _mm_mul_ps(_mm_sub_ps(y[1], x[1]), f)) : l;
+            const __m128 pl = _mm_mul_ps(l, vl), pr = _mm_mul_ps(r, vr);
+            __m128 lo = _mm_unpacklo_ps(pl, pr), hi = _mm_unpackhi_ps(pl, pr);
+            float* o = d + 2 * k;
+            if constexpr (Add) {
+                lo = _mm_add_ps(_mm_loadu_ps(o), lo);
+                hi = _mm_add_ps(_mm_loadu_ps(o + 4), hi);
+            }
+            _mm_storeu_ps(o, lo);
+            _mm_storeu_ps(o + 4, hi);
+        }
+#endif
+        for (; k < m; ++k) {
+            const float f = Frac(start + k * step);
+            const float x = PairSample<Channels, T>(pairs[k], 0, 0);
+            const float y = PairSample<Channels, T>(pairs[k], 1, 0);
+            const float l = x + (y - x) * f;
+            float r = l;
+            if constexpr (Channels == 2) {
+                const float x1 = PairSample<Channels, T>(pairs[k], 0, 1);
+                const float y1 = PairSample<Channels, T>(pairs[k], 1, 1);
+                r = x1 + (y1 - x1) * f;
+            }
+            Put<Add>(d + 2 * k, l, r, gl, gr);
+        }
+        d += 2 * m;
+        n -= m;
+    }
+    return pos;
+}
+
 // Renders up to `frames` frames of the source into `dst` (stereo), resampled
 // by linear interpolation; returns the frames rendered (fewer when a buffer
 // played once ends; the rest of dst is left alone).
@@ -100,14 +235,18 @@ size_t Render(const T* __restrict data, uint32_t count, const Fence* fence, Curs
             uint64_t pos = c.pos;
             const uint64_t step = c.step;
             float* d = dst + 2 * n;
-            for (size_t k = 0; k < safe; ++k) {
-                const uint32_t i = static_cast<uint32_t>(pos >> kFracBits);
-                const float f = Frac(pos);
-                float l0, r0, l1, r1;
-                FrameAt<Channels, T, Fenced>(data, i, fence, l0, r0);
-                FrameAt<Channels, T, Fenced>(data, i + 1, fence, l1, r1);
-                Put<Add>(d + 2 * k, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f, gl, gr);
-                pos += step;
+            if constexpr (Fenced) {
+                for (size_t k = 0; k < safe; ++k) {
+                    const uint32_t i = static_cast<uint32_t>(pos >> kFracBits);
+                    const float f = Frac(pos);
+                    float l0, r0, l1, r1;
+                    FrameAt<Channels, T, Fenced>(data, i, fence, l0, r0);
+                    FrameAt<Channels, T, Fenced>(data, i + 1, fence, l1, r1);
+                    Put<Add>(d + 2 * k, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f, gl, gr);
+                    pos += step;
+                }
+            } else {
+                pos = RenderRun<Channels, T, Add>(data, pos, step, d, safe, gl, gr);
             }
             c.pos = pos;
             n += safe;
@@ -162,96 +301,163 @@ size_t RenderAs(uint16_t channels, const T* data, uint32_t count, const Fence* f
 // needs to stay within full scale, let go slowly (release) and averaged over
 // the look-ahead, so it bends down smoothly before a peak arrives instead of
 // flattening it, and never lets a sample out beyond -1..1.
+//
+// The work is done in passes over a block: the need of every frame (four at a
+// time where the processor can), then the one pass that must go frame by frame
+// (the smallest need of the window, the release, the average), then the gain
+// on the delayed frames (four samples at a time). The smallest need of the
+// last lookahead + 1 frames comes from the blocks of that many frames the
+// frames fall into (van Herk / Gil-Werman): the smallest of the current
+// block so far, and the smallest of the rest of the previous block, so that no
+// frame costs more than a few comparisons and none depends on the sound.
 struct Mixer::Limiter {
     Limiter(uint32_t frames, float releaseFactor)
         : lookahead(frames),
+          window(frames + 1),
           release(releaseFactor),
-          delay(2 * frames, 0.0f),
+          history(2 * (static_cast<size_t>(frames) + kBlock), 0.0f),
           box(frames, kGainOne),
           boxSum(static_cast<int64_t>(frames) * kGainOne),
-          queue(frames + 2) {}
+          needs(window, 1.0f),
+          restOfPrevious(window + 1, 1.0f),
+          need(kBlock),
+          gains(kBlock) {}
 
     void Process(float* io, size_t frames) {
-        // Four running maxima, so the scan is not one long chain.
-        float m[4] = {0, 0, 0, 0};
-        size_t k4 = 0;
-        for (; k4 + 4 <= 2 * frames; k4 += 4) {
-            for (int j = 0; j < 4; ++j) {
-                const float a = std::fabs(io[k4 + j]);
-                m[j] = a > m[j] ? a : m[j];
-            }
+        while (frames > 0) {
+            const size_t n = std::min(frames, kBlock);
+            ProcessBlock(io, n);
+            io += 2 * n;
+            frames -= n;
         }
-        for (; k4 < 2 * frames; ++k4) {
-            m[0] = std::max(m[0], std::fabs(io[k4]));
-        }
-        const float peak = std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+    }
+
+    void ProcessBlock(float* io, size_t frames) {
+        // The frames go in behind the delayed ones.
+        float* delayed = history.data();
+        std::memcpy(delayed + 2 * lookahead, io, 2 * frames * sizeof(float));
+        const float peak = Needs(io, frames);
         if (peak <= 1.0f && calm >= lookahead) {
-            Delay(io, frames);  // nothing to limit, nothing still letting go
-            return;
+            // Nothing to limit, nothing still letting go: every need is 1.
+            std::memcpy(io, delayed, 2 * frames * sizeof(float));
+            blockAt = static_cast<uint32_t>((blockAt + frames) % window);
+            prefix = 1.0f;
+            std::fill(needs.begin(), needs.end(), 1.0f);
+            std::fill(restOfPrevious.begin(), restOfPrevious.end(), 1.0f);
+        } else {
+            Gains(frames);
+            Apply(delayed, io, frames);
         }
-        for (size_t k = 0; k < frames; ++k) {
+        std::memmove(delayed, delayed + 2 * frames, 2 * lookahead * sizeof(float));
+    }
+
+    // The gain each frame needs to stay within full scale (1 / its larger
+    // channel, at most 1) into `need`; returns the block's peak.
+    float Needs(const float* io, size_t frames) {
+        size_t k = 0;
+        float peak = 0.0f;
+#if defined(__SSE2__)
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 one = _mm_set1_ps(1.0f);
+        __m128 highest = _mm_setzero_ps();
+        for (; k + 4 <= frames; k += 4) {
+            const __m128 a = _mm_and_ps(_mm_loadu_ps(io + 2 * k), magnitude);
+            const __m128 b = _mm_and_ps(_mm_loadu_ps(io + 2 * k + 4), magnitude);
+            const __m128 p = _mm_max_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                                        _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            highest = _mm_max_ps(highest, p);
+            _mm_storeu_ps(need.data() + k, _mm_div_ps(one, _mm_max_ps(p, one)));
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, highest);
+        peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+        for (; k < frames; ++k) {
             const float p = std::max(std::fabs(io[2 * k]), std::fabs(io[2 * k + 1]));
-            const float needed = p > 1.0f ? 1.0f / p : 1.0f;
-            // The smallest need of the last lookahead + 1 frames (a rising queue).
-            while (count > 0 && queue[Wrap(head + count - 1)].gain >= needed) {
-                --count;
-            }
-            queue[Wrap(head + count)] = {index, needed};
-            ++count;
-            while (queue[head].index + lookahead < index) {
-                head = Wrap(head + 1);
-                --count;
-            }
-            const float least = queue[head].gain;
-            held = std::min(least, 1.0f - (1.0f - held) * release);
-            calm = held == 1.0f ? std::min(calm + 1, lookahead) : 0;
-            // The average in whole steps of 2^-24, so the running sum never drifts.
-            const int32_t step = static_cast<int32_t>(held * kGainOne);
-            boxSum += step - box[boxAt];
-            box[boxAt] = step;
-            boxAt = boxAt + 1 == lookahead ? 0 : boxAt + 1;
-            const float gain = static_cast<float>(boxSum) * perStep;
-            const float l = delay[2 * delayAt], r = delay[2 * delayAt + 1];
-            delay[2 * delayAt] = io[2 * k];
-            delay[2 * delayAt + 1] = io[2 * k + 1];
-            delayAt = delayAt + 1 == lookahead ? 0 : delayAt + 1;
-            io[2 * k] = std::clamp(l * gain, -1.0f, 1.0f);
-            io[2 * k + 1] = std::clamp(r * gain, -1.0f, 1.0f);
-            ++index;
+            peak = std::max(peak, p);
+            need[k] = 1.0f / std::max(p, 1.0f);
         }
+        return peak;
     }
 
-    size_t Wrap(size_t i) const { return i >= queue.size() ? i - queue.size() : i; }
-
-    void Delay(float* io, size_t frames) {
+    // Frame by frame: the smallest need within the look-ahead, the release,
+    // and the average over the look-ahead (in whole steps of 2^-24, so the
+    // running sum never drifts), into `gains`.
+    void Gains(size_t frames) {
+        // The running state in locals, so that it stays in registers.
+        uint32_t at = blockAt;
+        float least = prefix, h = held;
+        uint32_t still = calm;
+        size_t boxIndex = boxAt;
+        int64_t sum = boxSum;
+        float* blockNeeds = needs.data();
+        float* rest = restOfPrevious.data();
+        int32_t* steps = box.data();
         for (size_t k = 0; k < frames; ++k) {
-            std::swap(io[2 * k], delay[2 * delayAt]);
-            std::swap(io[2 * k + 1], delay[2 * delayAt + 1]);
-            delayAt = delayAt + 1 == lookahead ? 0 : delayAt + 1;
+            const float n = need[k];
+            blockNeeds[at] = n;
+            least = std::min(least, n);
+            const float smallest = std::min(rest[at + 1], least);
+            if (++at == window) {
+                // The block is whole: the smallest need from each of its
+                // frames to its end, for the frames of the next block.
+                float m = 1.0f;
+                for (uint32_t j = window; j-- > 0;) {
+                    m = std::min(m, blockNeeds[j]);
+                    rest[j] = m;
+                }
+                at = 0;
+                least = 1.0f;
+            }
+            h = std::min(smallest, 1.0f - (1.0f - h) * release);
+            still = h == 1.0f ? std::min(still + 1, lookahead) : 0;
+            const int32_t step = static_cast<int32_t>(h * kGainOne);
+            sum += step - steps[boxIndex];
+            steps[boxIndex] = step;
+            boxIndex = boxIndex + 1 == lookahead ? 0 : boxIndex + 1;
+            gains[k] = static_cast<float>(sum) * perStep;
         }
-        index += frames;
-        head = 0;
-        count = 1;
-        queue[0] = {index - 1, 1.0f};
-        boxSum = static_cast<int64_t>(lookahead) * kGainOne;  // every entry is 1
+        blockAt = at;
+        prefix = least;
+        held = h;
+        calm = still;
+        boxAt = boxIndex;
+        boxSum = sum;
     }
 
-    struct Need {
-        uint64_t index;
-        float gain;
-    };
+    // The delayed frames times their gains, within full scale, into `out`.
+    void Apply(const float* delayed, float* out, size_t frames) {
+        size_t k = 0;
+#if defined(__SSE2__)
+        const __m128 top = _mm_set1_ps(1.0f), bottom = _mm_set1_ps(-1.0f);
+        for (; k + 2 <= frames; k += 2) {
+            const __m128 g = _mm_castsi128_ps(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gains.data() + k)));
+            const __m128 pair = _mm_unpacklo_ps(g, g);  // g0 g0 g1 g1
+            const __m128 v = _mm_mul_ps(_mm_loadu_ps(delayed + 2 * k), pair);
+            _mm_storeu_ps(out + 2 * k, _mm_max_ps(_mm_min_ps(v, top), bottom));
+        }
+#endif
+        for (; k < frames; ++k) {
+            out[2 * k] = std::clamp(delayed[2 * k] * gains[k], -1.0f, 1.0f);
+            out[2 * k + 1] = std::clamp(delayed[2 * k + 1] * gains[k], -1.0f, 1.0f);
+        }
+    }
+
     static constexpr int32_t kGainOne = 1 << 24;
     const uint32_t lookahead;
+    const uint32_t window;  // the frames whose needs count: the look-ahead and the frame itself
     const float perStep = 1.0f / (static_cast<float>(lookahead) * kGainOne);
     const float release;
-    std::vector<float> delay;
-    size_t delayAt = 0;
+    std::vector<float> history;  // the last `lookahead` frames, then the block's
     std::vector<int32_t> box;
     int64_t boxSum;
     size_t boxAt = 0;
-    std::vector<Need> queue;
-    size_t head = 0, count = 0;
-    uint64_t index = 0;
+    std::vector<float> needs;           // of the current block of `window` frames
+    std::vector<float> restOfPrevious;  // [j]: the smallest need of the previous block from j on
+    uint32_t blockAt = 0;               // where in its block the next frame falls
+    float prefix = 1.0f;                // the smallest need of the current block so far
+    std::vector<float> need, gains;     // per frame of the block being processed
     float held = 1.0f;
     uint32_t calm = lookahead;  // frames in a row that needed no limiting
 };
