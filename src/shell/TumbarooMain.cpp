@@ -78,11 +78,17 @@ std::string VersionPiece(const char* version) {
 }
 
 // Sleeps in steps until the clock is at least `duration` past `stamp`
-// (unsigned, so a wrap of the clock is harmless). No messages are handled.
-void WaitUntil(uint32_t stamp, uint32_t duration) {
+// (unsigned, so a wrap of the clock is harmless). No messages are handled,
+// but a close request (the close box, SIGTERM, SIGINT) ends the wait at
+// once: true then, and the player is not kept waiting for the logo to end.
+bool WaitUntil(uint32_t stamp, uint32_t duration) {
     while (Win().TimeGetTime() - stamp < duration) {
+        if (Win().CloseRequested()) {
+            return true;
+        }
         Win().Sleep(kStartupSleepMs);
     }
+    return false;
 }
 
 // The main loop: the wait for the frame, at most one message, then the frame.
@@ -185,7 +191,11 @@ int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* 
     SetStartupState(STATE_SPLASHLOGO);
     DrawMenuFrame();
     InitInput(g_hWnd);
-    WaitUntil(stamp, kLogoMs);
+    if (WaitUntil(stamp, kLogoMs)) {
+        // Closed during the logo: nothing is loaded, the program ends.
+        Shutdown();
+        return 0;
+    }
 
     // 15-17. The splash while everything loads, until 3 s after the stamp.
     SetStartupState(STATE_SPLASH);
@@ -194,6 +204,7 @@ int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* 
     LoadGameResources(640.0f, 480.0f, g_hWnd);
     UseSoundSettings(TheSettings().current);
     StartMusic();
+    // Closed during the splash: the loop takes the WM_CLOSE at once.
     WaitUntil(stamp, kSplashMs);
 
     // 18-19. The main menu, then the loop.

@@ -649,6 +649,21 @@ TEST_F(GameWindowTest, SigtermDuringTheGameOverDialogsEndsTheGameAtOnceAfterTheS
     EXPECT_EQ(saved.rfind("Version 6\n", 0), 0u);
 }
 
+TEST_F(GameWindowTest, SigtermOrSigintDuringTheLogoEndsTheGameAtOnce) {
+    // The logo would stay a second more and the splash after it: neither waits.
+    envOverrides_["ASAN_OPTIONS"] = "detect_leaks=0";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        WriteHighScores(ZeroTableFile());
+        StartGame();
+        ASSERT_TRUE(WaitForScreen("logo", kWindowWaitMs)) << "no logo";
+        kill(game_.pid(), signal);
+        const std::optional<int> code = game_.WaitExit(1000);
+        ASSERT_TRUE(code.has_value()) << "the game did not end within a second";
+        EXPECT_EQ(*code, 0);
+    }
+}
+
 TEST_F(GameWindowTest, TheXServerGoingAwayEndsTheGameWithAMessage) {
     VirtualDisplay own;
     std::string error;

@@ -615,6 +615,40 @@ TEST_F(WinSdlTest, AfterACloseRequestEveryBoxClosesAtOnceUntilTheWindowHasIt) {
     }
 }
 
+// The start-up's waits handle no message, yet end on a close request: the
+// window system sees one without handling anything, until the window has its
+// WM_CLOSE.
+TEST_F(WinSdlTest, ACloseRequestIsSeenWithoutHandlingAnyMessage) {
+    g_keepOpen = true;
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"the close box", [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); }},
+        {"SIGTERM", [] { raise(SIGTERM); }},
+        {"SIGINT", [] { raise(SIGINT); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Win().CloseRequested());
+        c.request();
+        EXPECT_TRUE(Win().CloseRequested());
+        EXPECT_TRUE(Win().CloseRequested()) << "looking took the request away";
+        // The WM_CLOSE still waits for the window, behind what came before it.
+        Msg msg;
+        do {
+            ASSERT_EQ(Win().GetMessage(&msg, nullptr, 0, 0), 1);
+            if (msg.message != WM_CLOSE) {
+                Win().DispatchMessage(&msg);
+            }
+        } while (msg.message != WM_CLOSE);
+        Win().DispatchMessage(&msg);
+        EXPECT_FALSE(Win().CloseRequested());
+    }
+    g_keepOpen = false;
+}
+
 TEST_F(WinSdlTest, ABoxAfterAnIgnoredCloseRequestWaitsForThePlayerAgain) {
     g_keepOpen = true;
     WindowEvent(SDL_WINDOWEVENT_CLOSE);

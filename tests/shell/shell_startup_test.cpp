@@ -239,6 +239,49 @@ TEST_F(StartUpTest, ClosingTheWindowEndsTheGameLikeQ) {
     EXPECT_EQ(win_->Count("UnregisterClass"), 1);
 }
 
+// A close request during the logo or the splash ends the program at once,
+// not when the splash would have ended: during the logo nothing is loaded;
+// during the splash the loop takes the close before any menu is drawn.
+TEST_F(StartUpTest, ClosingDuringTheLogoOrTheSplashEndsTheGameAtOnce) {
+    struct Case {
+        const char* when;
+        int present;  // the logo's frame is the first, the splash's the second
+        long sleeps;  // 100 ms sleeps of the start-up
+        std::vector<std::string> screens;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"during the logo", 0, 0, {"LogoScreen2.bmp"}, false},
+        {"during the splash", 1, 12, {"LogoScreen2.bmp", "SplahScreen.tga"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        TearDown();
+        SetUp();
+        OnPresent([&](int index) {
+            if (index == c.present) {
+                win_->PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+            }
+        });
+
+        const int code = TumbarooMain();
+
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(std::count(win_->sleeps.begin(), win_->sleeps.end(), 100u), c.sleeps);
+        EXPECT_EQ(ScreensDrawn(), c.screens);
+        EXPECT_EQ(std::any_of(gfx_->calls.begin(), gfx_->calls.end(),
+                              [](const GfxCall& call) {
+                                  return call.op == "CreateTextureFromFile" &&
+                                         call.path.find("NewHand.tga") != std::string::npos;
+                              }),
+                  c.loaded);
+        // Shut down in order all the same.
+        EXPECT_EQ(gfx_->liveDevices, 0);
+        EXPECT_EQ(win_->comDepth, 0);
+        EXPECT_EQ(win_->Count("UnregisterClass"), 1);
+    }
+}
+
 TEST_F(StartUpTest, CancelDuringStartUpSkipsTheLoop) {
     // The background cannot be loaded, and the player answers Cancel.
     gfx_->FailFile("CircusBack2.bmp", ERR_FILENOTFOUND);

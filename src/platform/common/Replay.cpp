@@ -542,6 +542,9 @@ public:
         }
         // A replay keeps the recorded time itself (Pace).
     }
+    // A replay's game is closed by the recorded messages (and the end of the
+    // replay), never by the watcher's window before its loop.
+    bool CloseRequested() override { return mode_ != Mode::Replay && inner_->CloseRequested(); }
     uint32_t GetLastError() override { return inner_->GetLastError(); }
     ModuleHandle GetModuleHandle(const char* moduleName) override {
         return inner_->GetModuleHandle(moduleName);

@@ -121,6 +121,11 @@ void WindowDouble::Sleep(uint32_t ms) {
     now += ms;
 }
 
+bool WindowDouble::CloseRequested() {
+    return quitPosted || std::any_of(queue.begin(), queue.end(),
+                                     [](const Msg& m) { return m.message == WM_CLOSE; });
+}
+
 uint64_t WindowDouble::TimeGetMicroseconds() {
     return uint64_t{now} * 1000 + subMicros;
 }

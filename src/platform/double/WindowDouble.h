@@ -238,6 +238,7 @@ public:
     uint32_t TimeBeginPeriod(uint32_t periodMs) override;
     uint32_t TimeGetTime() override;
     void Sleep(uint32_t ms) override;
+    bool CloseRequested() override;  // a WM_CLOSE waits in the queue (not logged)
     uint64_t TimeGetMicroseconds() override;
     bool WaitUntil(uint64_t deadline, bool wakeOnEvent) override;
     uint32_t GetRefreshRate(WindowHandle window) override;

@@ -789,6 +789,12 @@ bool SdlWindowSystem::TakeModalEvent(SDL_Event* event) {
     return true;
 }
 
+// What has arrived is queued (nothing is handled), and the request seen.
+bool SdlWindowSystem::CloseRequested() {
+    PumpEvents();
+    return ClosePending();
+}
+
 void SdlWindowSystem::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) {

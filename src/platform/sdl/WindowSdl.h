@@ -68,6 +68,7 @@ public:
     uint32_t TimeBeginPeriod(uint32_t periodMs) override;
     uint32_t TimeGetTime() override;
     void Sleep(uint32_t ms) override;
+    bool CloseRequested() override;
     uint64_t TimeGetMicroseconds() override;
     bool WaitUntil(uint64_t deadline, bool wakeOnEvent) override;
     uint32_t GetRefreshRate(WindowHandle window) override;

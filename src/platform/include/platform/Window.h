@@ -275,6 +275,11 @@ public:
     virtual uint32_t TimeBeginPeriod(uint32_t periodMs) = 0;
     virtual uint32_t TimeGetTime() = 0;  // milliseconds, wraps at 2^32
     virtual void Sleep(uint32_t ms) = 0;
+    // Whether the window has been asked to close (its close box, SIGTERM,
+    // SIGINT) and has not had its WM_CLOSE yet. It looks at what has arrived
+    // without handling any message, so that the start-up's waits, which
+    // handle none, can end on it.
+    virtual bool CloseRequested() = 0;
 
     // Frame pacing. A monotonic microsecond clock of its own (not aligned with
     // TimeGetTime's count, running at the same rate).
