@@ -144,8 +144,9 @@ TEST(SettingsText, WindowSizeAndMaximisedStateOfOldAndNewFiles) {
 
 // Lines of other keys that would not read back as themselves (a stray
 // continuation line, control characters, an inline comment, a value that
-// would start one) are not written
-// back, so a file the game wrote never warns on the next start.
+// would start one) are not written back, so a file the game wrote never warns
+// on the next start; the others are kept in the order the file has them (by
+// section), so that they read back the same.
 TEST(SettingsText, WhatTheGameWritesReadsBackTheSame) {
     const std::string cases[] = {
         "[display]fps\n = dis\x94l.y\x14",  // found by the fuzzer
@@ -155,6 +156,8 @@ TEST(SettingsText, WhatTheGameWritesReadsBackTheSame) {
         "[fu\x01ture]\nshine = 40\n",
         "[future]\nshine=;bright\n",  // written as "shine = ;bright": a comment
         "\xee:;%\xee\xec \nZ=\xeeY",  // found by the fuzzer (':' parts key and value)
+        "[future]\nshine = 1\n[past]\nglow = 2\n[future]\nsparkle = 3\n",  // met twice
+        "[future]\nshine = 1\n[display]\nglow = 2\n",  // another key in a section of ours
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

@@ -194,17 +194,15 @@ bool ParseFrameRate(std::string_view text, FrameRate* rate) {
     return false;
 }
 
-std::string FormatSettings(const Settings& settings) {
-    std::string text =
-        "; Tumbaroo settings, written by the game. Keys it does not know are kept.\n";
+namespace {
+// The sections in the order the file has them: ours, then the others' in the
+// order their keys were met.
+std::vector<std::string> SectionOrder(const Settings& settings) {
     std::vector<std::string> sections;
     auto addSection = [&](const std::string& name) {
-        for (const std::string& s : sections) {
-            if (s == name) {
-                return;
-            }
+        if (std::find(sections.begin(), sections.end(), name) == sections.end()) {
+            sections.push_back(name);
         }
-        sections.push_back(name);
     };
     for (const KeyRow& row : kKeys) {
         addSection(row.section);
@@ -212,6 +210,14 @@ std::string FormatSettings(const Settings& settings) {
     for (const Settings::Extra& extra : settings.extras) {
         addSection(extra.section);
     }
+    return sections;
+}
+}  // namespace
+
+std::string FormatSettings(const Settings& settings) {
+    std::string text =
+        "; Tumbaroo settings, written by the game. Keys it does not know are kept.\n";
+    const std::vector<std::string> sections = SectionOrder(settings);
     for (const std::string& section : sections) {
         text += "\n[" + section + "]\n";
         for (const KeyRow& row : kKeys) {
@@ -246,6 +252,15 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
     if (state.badValues > 0) {
         *problem += (problem->empty() ? "" : "; ") + state.firstBadValue;
     }
+    // Other keys in the order the file will have them (grouped by section),
+    // so that what is read back from our own file is the same.
+    const std::vector<std::string> sections = SectionOrder(state.settings);
+    auto rank = [&](const Settings::Extra& e) {
+        return std::find(sections.begin(), sections.end(), e.section) - sections.begin();
+    };
+    std::stable_sort(
+        state.settings.extras.begin(), state.settings.extras.end(),
+        [&](const Settings::Extra& a, const Settings::Extra& b) { return rank(a) < rank(b); });
     return state.settings;
 }
 
