@@ -468,6 +468,16 @@ int Offscreen(const std::vector<Picture>& pictures, int frames) {
         "offscreen frame, median of %zu frames: ours %.3f ms, direct SDL %.3f ms, "
         "ratio %.2f (targets: <= 0.6 ms, <= 1.10)\n",
         a.size(), ma, mb, ma / mb);
+    // The same frame again and again (a menu or a pause that does not move):
+    // recorded and compared, neither drawn nor presented.
+    std::vector<double> same;
+    for (int i = 0; i < frames; ++i) {
+        double t0 = Now();
+        ours.Frame(0);
+        same.push_back(Now() - t0);
+    }
+    std::printf("unchanged offscreen frame, median of %zu frames: %.4f ms\n", same.size(),
+                Median(same));
     ours.Release();
     return 0;
 }

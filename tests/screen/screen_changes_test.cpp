@@ -1,0 +1,192 @@
+// A scripted game on the SDL offscreen graphics (the real device, every data
+// file): the menu, a game with clowns in flight, a pause. A window that is
+// sent only the changed rectangles of each frame, and nothing for an
+// unchanged frame, shows at every frame exactly the pixels that a device
+// without the unchanged-frame check draws whole. That reference runs the same
+// script in a child process of this program.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "double/InputDouble.h"
+#include "double/SoundDouble.h"
+#include "double/WindowDouble.h"
+#include "frontend/Menu.h"
+#include "game/GameState.h"
+#include "render/Scene.h"
+#include "sdl/GfxOffscreen.h"
+#include "sdl/SdlPlatform.h"
+#include "shell/TumbarooMain.h"
+#include "support/game_globals.h"
+#include "support/scripted_player.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kReferenceVariable = "TUMBAROO_CHANGES_REFERENCE";
+
+uint64_t Hash(const std::vector<uint32_t>& pixels) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : pixels) {
+        h = (h ^ p) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct Tally {
+    int frames = 0, skipped = 0, inParts = 0, whole = 0;
+    double partShare = 0;  // the share of the frame sent, summed over the frames sent in parts
+};
+
+// Plays the script; `shown` is called after every frame with what the window shows.
+void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t)>& shown) {
+    ResetGameGlobals();
+    WindowDouble& win = InstallWindowDouble();
+    InputDouble& input = InstallInputDouble();
+    InstallSoundDouble();
+    ASSERT_TRUE(InstallSdlOffscreenGraphics(640, 480));
+    SetGfxUnchangedFrameCheck(check);
+    WindowClassDesc wc;
+    wc.style = CS_CLASSDC;
+    wc.proc = WndProc;
+    wc.instance = win.GetModuleHandle(nullptr);
+    wc.className = "Tumbaroo";
+    win.RegisterClassEx(wc);
+    g_hInstance = wc.instance;
+    g_hWnd = win.CreateWindowEx(0, wc.className, "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 0, 0, 640,
+                                480, nullptr, g_hInstance);
+    ASSERT_FALSE(Failed(InitD3D(g_hWnd)));
+    SetupRenderStates(640.0f, 480.0f);
+    InitInput(g_hWnd);
+    std::srand(7);
+    ScriptedPlayer player(input, win, 100000);
+    g_frameTime = player.now;
+    LoadGameResources(640.0f, 480.0f, g_hWnd);
+    g_showHelp = false;
+    SetStartupState(STATE_MENU);
+    g_menu.PushScreen(MENU_SCREEN_MAIN);
+
+    std::vector<uint32_t> window(640 * 480, 0);
+    auto frame = [&](Aim aim) {
+        const GfxFrameCounts before = GetGfxFrameCounts();
+        player.Frame(aim);
+        const GfxFrameCounts after = GetGfxFrameCounts();
+        ASSERT_EQ(after.drawn + after.skipped, before.drawn + before.skipped + 1)
+            << "one frame presented per step";
+        ++tally->frames;
+        if (after.skipped > before.skipped) {
+            ++tally->skipped;  // the window keeps what it shows
+        } else {
+            OffscreenFrame drawn;
+            ASSERT_TRUE(ReadOffscreenFrame(&drawn));
+            const ChangedArea changes = LastGfxFrameChanges();
+            if (changes.everything) {
+                ++tally->whole;
+                window = drawn.pixels;
+            } else {
+                ++tally->inParts;
+                for (const PixelRect& r : changes.rects) {
+                    tally->partShare += static_cast<double>(r.Area()) / (640.0 * 480.0);
+                    for (int y = r.top; y < r.bottom; ++y) {
+                        for (int x = r.left; x < r.right; ++x) {
+                            window[static_cast<size_t>(y) * 640 + x] = drawn.At(x, y);
+                        }
+                    }
+                }
+            }
+        }
+        shown(Hash(window));
+    };
+    // The menu: still, then the hand moved, then still again.
+    for (int i = 0; i < 30; ++i) {
+        if (i >= 10 && i < 14) {
+            input.MoveMouse(6, 3);
+        }
+        frame(Aim::Medium);
+    }
+    // A game: clowns sent in, caught or missed, the seesaw following the mouse.
+    StartNewGame();
+    g_clickBlockUntil = 0;
+    for (int i = 0; i < 700 && !::testing::Test::HasFatalFailure(); ++i) {
+        if (g_gameState == STATE_BEGIN || g_gameState == STATE_CLOWNDEATH) {
+            if (player.now - g_clickBlockUntil < 0x80000000u) {
+                player.Click();
+            }
+        }
+        if (g_lives < 2) {
+            g_lives = 5;  // no game over: its dialogs would save the table
+        }
+        // A pause of 40 frames in the middle (middle button), then play on.
+        const bool pauseClick = i == 300 || i == 340;
+        input.SetButton(2, pauseClick);
+        frame(i % 5 == 4 ? Aim::Miss : Aim::Strong);
+    }
+    input.SetButton(2, false);
+    Cleanup();
+    SdlShutdownGraphics();
+    SetGfxUnchangedFrameCheck(true);
+}
+
+TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {
+    if (const char* out = std::getenv(kReferenceVariable)) {
+        // The reference run: every frame drawn and shown whole.
+        std::ofstream file(out);
+        Tally tally;
+        PlayScript(false, &tally, [&](uint64_t hash) { file << hash << "\n"; });
+        EXPECT_EQ(tally.frames, tally.whole);
+        return;
+    }
+    TempDir dir;
+    const std::string reference = dir.Path("reference.txt");
+    const std::string variable = std::string(kReferenceVariable) + "=" + reference;
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=ScreenChangesTest.*";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reference run failed";
+    std::vector<uint64_t> expected;
+    std::ifstream file(reference);
+    for (uint64_t h = 0; file >> h;) {
+        expected.push_back(h);
+    }
+
+    Tally tally;
+    std::vector<uint64_t> shown;
+    PlayScript(true, &tally, [&](uint64_t hash) { shown.push_back(hash); });
+    ASSERT_EQ(shown.size(), expected.size());
+    int wrong = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != expected[i] && wrong++ < 5) {
+            ADD_FAILURE() << "frame " << i << " shows other pixels than the whole frame";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // The script has unchanged frames (menu, pause) and frames sent in parts (play).
+    EXPECT_GT(tally.skipped, 40);
+    EXPECT_GT(tally.inParts, 100);
+    std::printf(
+        "frames %d: unchanged %d, in parts %d (%.1f%% of the frame each on average), "
+        "whole %d\n",
+        tally.frames, tally.skipped, tally.inParts,
+        tally.inParts > 0 ? 100.0 * tally.partShare / tally.inParts : 0.0, tally.whole);
+}
+
+}  // namespace
