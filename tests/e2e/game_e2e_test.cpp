@@ -1029,7 +1029,8 @@ TEST_F(GameWindowTest, FullscreenAt1080pShowsTheGameScaledAndItsBoxAnswersTheSca
 // fit opens at the largest that does and says so, a remembered size larger
 // than the screen is fitted into it (and kept for a larger one), and a window
 // the player maximises opens maximised next time, comes back maximised from
-// fullscreen, and restored has the size it had before.
+// fullscreen, and restored has the size it had before; left fullscreen and
+// maximised, it starts fullscreen and F11 gives the maximised window.
 TEST_F(GameWindowTest, OnASmallScreenTheWindowFitsAndOpensMaximisedWhenItWasLeftSo) {
     VirtualDisplay desktop;
     Child wm;
@@ -1089,6 +1090,7 @@ TEST_F(GameWindowTest, OnASmallScreenTheWindowFitsAndOpensMaximisedWhenItWasLeft
     // The next start: maximised at once, the menu scaled into it.
     StartGame();
     ASSERT_TRUE(WaitForWindow(1366, 0, true, 10000, &g)) << "the window did not open maximised";
+    const int maximisedHeight = g.height;
     frameIn_ = SmoothFrame(g.width, g.height);
     ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu is not in the maximised window";
     // Fullscreen and back: maximised again, not the restored size.
@@ -1114,6 +1116,24 @@ TEST_F(GameWindowTest, OnASmallScreenTheWindowFitsAndOpensMaximisedWhenItWasLeft
     Key("q");
     ExpectExitCode(0);
     EXPECT_NE(ReadSettings().find("maximised = false\n"), std::string::npos) << ReadSettings();
+
+    // Left fullscreen and maximised: fullscreen at once, and F11 gives the
+    // maximised window.
+    std::ofstream(SettingsFile()) << "[window]\nmaximised = true\nfullscreen = true\n";
+    StartGame();
+    ASSERT_TRUE(WaitForWindow(1366, 768, std::nullopt, kWindowWaitMs)) << "not fullscreen";
+    frameIn_ = SmoothFrame(1366, 768);
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    frameIn_.reset();
+    Key("F11");
+    ASSERT_TRUE(WaitForWindow(1366, maximisedHeight, true, 10000))
+        << "leaving fullscreen did not give the maximised window";
+    frameIn_ = SmoothFrame(1366, maximisedHeight);
+    ASSERT_TRUE(WaitForScreen("menu", 10000)) << "the menu is not in the maximised window";
+    Key("Escape");
+    ExpectExitCode(0);
+    EXPECT_NE(ReadSettings().find("maximised = true\nfullscreen = false\n"), std::string::npos)
+        << ReadSettings();
     wm.Stop();
     desktop.Stop();
 }
