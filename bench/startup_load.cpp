@@ -301,9 +301,9 @@ int main(int argc, char** argv) {
             x11.gameKb / 1024.0, kMemoryTargetMb, exitCode,
             x11.gameKb / 1024.0 <= kMemoryTargetMb ? "" : "  ** over target **");
         std::printf(
-            "peak resident memory of the OpenGL probe program (a child that ends before the "
-            "first frame, not run when its answer is cached): %.1f MB; the game and its "
-            "children together: %.1f MB\n",
+            "peak resident memory of the OpenGL probe program (a process of its own that a "
+            "first start runs beside the logo, not run when its answer is cached): %.1f MB; "
+            "the game and the children it reaped together: %.1f MB\n",
             probe / 1024.0, x11.withChildKb / 1024.0);
     } else {
         std::printf("peak resident memory in an X window: no Xvfb to run it on\n");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,6 +176,38 @@ TEST_F(GlProbeCacheTest, TheCacheFileFollowsTheUsersCacheDirectory) {
     for (const std::string& library : libraries) {
         EXPECT_EQ(library.front(), '/') << library;
     }
+}
+
+// The probe program as a start with nothing remembered runs it: on its own,
+// answering into the cache file for the display, which the next start then
+// takes without asking. An answer it could not learn is not kept.
+TEST_F(GlProbeCacheTest, TheProbeProgramRemembersItsAnswerForTheNextStart) {
+    const std::string probe = (fs::path(TUMBAROO_TEST_BINARY).parent_path() / "tumbaroo_glprobe");
+    ASSERT_EQ(access(probe.c_str(), X_OK), 0) << probe;
+    const std::string command = "SDL_VIDEODRIVER=dummy '" + probe + "' " + kGlProbeRememberOption +
+                                " '" + cache_ + "' 'dummy :9 screen'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int asked = 0;
+    const std::string renderer = CachedGlRenderer(cache_, "dummy :9 screen", [&](GlProbeAnswer*) {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(renderer, "");  // no OpenGL on the dummy driver: that is its answer
+    std::ifstream in(cache_);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "display dummy :9 screen");
+
+    // Without a video driver nothing is learnt, and the cache stays as it was.
+    const std::string broken = "SDL_VIDEODRIVER=none-such '" + probe + "' " +
+                               kGlProbeRememberOption + " '" + cache_ + "' 'other :1'";
+    EXPECT_NE(std::system(broken.c_str()), 0);
+    CachedGlRenderer(cache_, "other :1", [&](GlProbeAnswer*) {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ SdlGraphics g_offscreenGraphics(true);
 
 // Whether OpenGL, which SDL's accelerated renderer would use, is itself drawn
 // by the CPU (Mesa's llvmpipe and friends): SDL's software renderer is then
-// far cheaper. Probed once on a hidden window of its own.
+// far cheaper. Asked once, of the probe's remembered answer.
 bool GlIsSoftwareRasteriser() {
     static int answer = -1;
     if (answer >= 0) {
@@ -127,7 +127,10 @@ bool GlIsSoftwareRasteriser() {
         std::strcmp(driver, "offscreen") == 0) {
         return false;
     }
-    answer = IsSoftwareGlRenderer(QueryGlRenderer()) ? 1 : 0;
+    // Until the probe has answered for this display (on a first start it
+    // answers for the next one), the software renderer, which draws anywhere.
+    const GlRendererAnswer gl = QueryGlRenderer();
+    answer = !gl.known || IsSoftwareGlRenderer(gl.renderer) ? 1 : 0;
     return answer == 1;
 }
 

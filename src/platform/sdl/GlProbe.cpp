@@ -337,31 +337,86 @@ std::string QueryGlRendererHere() {
     return renderer;
 }
 
-std::string QueryGlRenderer() {
+namespace {
+
+// Starts the probe program to answer for the display into the cache file, on
+// its own: the child forks the probe and ends at once, so the probe is no
+// child of the game (nothing to wait for, no zombie), and a probe that hangs
+// ends by its own alarm. Only async-signal-safe calls after the fork.
+void StartProbeToRemember(const std::string& program, const std::string& cacheFile,
+                          const std::string& displayKey) {
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0) {
+        return;
+    }
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(kGlProbeRememberOption),
+                    const_cast<char*>(cacheFile.c_str()), const_cast<char*>(displayKey.c_str()),
+                    nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            setsid();
+            dup2(devNull, STDIN_FILENO);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            execve(argv[0], argv, environ);
+        }
+        _exit(0);
+    }
+    close(devNull);
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool AnswerHere(GlProbeAnswer* answer) {
+    answer->renderer = QueryGlRendererHere();
+    answer->libraries = MappedLibraries();
+    return true;
+}
+
+}  // namespace
+
+GlRendererAnswer QueryGlRenderer() {
     const std::string program = ProbeProgramPath();
     if (program.empty()) {
-        return QueryGlRendererHere();
+        return {QueryGlRendererHere(), true};
     }
-    bool failed = false;
-    const std::string renderer =
-        CachedGlRenderer(GlProbeCacheFile(), GlProbeDisplayKey(), [&](GlProbeAnswer* answer) {
-            std::string output;
-            if (!RunProbe(program, &output)) {
-                failed = true;
-                return false;
-            }
-            std::istringstream lines(output);
-            std::getline(lines, answer->renderer);
-            std::string library;
-            while (std::getline(lines, library)) {
-                if (!library.empty()) {
-                    answer->libraries.push_back(library);
-                }
-            }
-            return true;
+    const std::string cacheFile = GlProbeCacheFile();
+    const std::string displayKey = GlProbeDisplayKey();
+    if (!cacheFile.empty()) {
+        // Remembered, or asked for the next start while this one goes on.
+        bool asked = false;
+        const std::string renderer = CachedGlRenderer(cacheFile, displayKey, [&](GlProbeAnswer*) {
+            asked = true;
+            return false;
         });
+        if (!asked) {
+            return {renderer, true};
+        }
+        StartProbeToRemember(program, cacheFile, displayKey);
+        return {{}, false};
+    }
+    // Nowhere to remember the answer: asked now.
+    bool failed = false;
+    std::string renderer;
+    std::string output;
+    if (RunProbe(program, &output)) {
+        std::istringstream lines(output);
+        std::getline(lines, renderer);
+    } else {
+        failed = true;
+    }
     // A probe that could not run: ask here after all.
-    return failed ? QueryGlRendererHere() : renderer;
+    return {failed ? QueryGlRendererHere() : renderer, true};
+}
+
+int RememberGlRenderer(const std::string& cacheFile, const std::string& displayKey) {
+    alarm(kProbeTimeoutMs / 1000 * 2);  // a hung driver ends the probe, never the game
+    CachedGlRenderer(cacheFile, displayKey, AnswerHere);
+    return 0;
 }
 
 bool IsSoftwareGlRenderer(const std::string& renderer) {

@@ -19,11 +19,27 @@ struct GlProbeAnswer {
     std::vector<std::string> libraries;
 };
 
-// GL_RENDERER as the probe program beside the running executable reports it,
-// remembered in the user's cache directory for the display (see
-// CachedGlRenderer). Falls back to QueryGlRendererHere() when there is no such
-// program or it does not answer within a few seconds.
-std::string QueryGlRenderer();
+// The display's GL_RENDERER, when known.
+struct GlRendererAnswer {
+    std::string renderer;
+    bool known = false;
+};
+
+// GL_RENDERER of this display as the probe program beside the running
+// executable found it, remembered in the user's cache directory (see
+// CachedGlRenderer). When the cache has no answer for the display, the probe
+// program is started on its own to answer into the cache for the next start
+// (it runs while this one shows its logo) and the answer is not known. Without
+// a cache directory the probe is run and waited for; without the probe
+// program, or when it does not answer within a few seconds, QueryGlRendererHere.
+GlRendererAnswer QueryGlRenderer();
+
+// The probe program's option to answer into a cache: `--remember FILE KEY`.
+constexpr const char* kGlProbeRememberOption = "--remember";
+// What the probe program does with that option: CachedGlRenderer with the
+// answer of this process (QueryGlRendererHere and MappedLibraries). Ends
+// itself with SIGALRM when the answer takes more than a few seconds.
+int RememberGlRenderer(const std::string& cacheFile, const std::string& displayKey);
 
 // The probe's answer for `displayKey` from the cache file, if the file holds
 // one whose libraries are all unchanged (same path, size and modification

@@ -1,11 +1,13 @@
 // tumbaroo_glprobe: prints the display's OpenGL rasteriser (GL_RENDERER) on
 // one line, or an empty line when no OpenGL context can be made, then the
-// shared libraries it had loaded, one per line. The game runs it at start-up
-// (when its cache has no answer for the display) to choose its renderer
-// without loading OpenGL itself.
+// shared libraries it had loaded, one per line. With --remember FILE KEY it
+// writes that answer into the game's cache file for display KEY instead: the
+// game starts it so when its cache has no answer for the display, and takes
+// the answer on its next start, without loading OpenGL itself.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "sdl/GlProbe.h"
 
@@ -16,10 +18,19 @@ extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const bool remember = argc == 4 && std::strcmp(argv[1], kGlProbeRememberOption) == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (remember) {
+            return 1;  // nothing learnt, nothing kept: the next start asks again
+        }
         std::printf("\n");
         return 0;
+    }
+    if (remember) {
+        const int result = RememberGlRenderer(argv[2], argv[3]);
+        SDL_Quit();
+        return result;
     }
     const std::string renderer = QueryGlRendererHere();
     std::printf("%s\n", renderer.c_str());
