@@ -157,7 +157,10 @@ TEST(SettingsText, WhatTheGameWritesReadsBackTheSame) {
         "[future]\nshine=;bright\n",  // written as "shine = ;bright": a comment
         "\xee:;%\xee\xec \nZ=\xeeY",  // found by the fuzzer (':' parts key and value)
         "[future]\nshine = 1\n[past]\nglow = 2\n[future]\nsparkle = 3\n",  // met twice
-        "[future]\nshine = 1\n[display]\nglow = 2\n",  // another key in a section of ours
+        "[future]\nshine = 1\n[display]\nglow = 2\n",            // another key in a section of ours
+        "[future]\nshine=" + std::string(196, 'x') + "\n",       // read in two pieces
+        "[future]\nshine=" + std::string(190, 'x') + "\n",       // the longest line kept
+        "[future]\n" + std::string(48, 'k') + " x=1\n  more\n",  // continued under a cut key
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

@@ -115,9 +115,10 @@ struct ParseState {
 };
 
 // A key we do not know is written back as "key = value" in its section, so it
-// is kept only if that line reads back the same: printable text, a key that
-// does not start a comment or a section, a value without an inline comment
-// (it is written after " = ", so a value that begins with ';' would be one).
+// is kept only if that line reads back the same: printable text, a line short
+// enough to be read whole, no blank at either end of the key or the value, a
+// key that does not start a comment or a section, a value without an
+// inline comment (it is written after " = ", so a value that begins with ';' would be one).
 bool Keepable(std::string_view section, std::string_view key, std::string_view value) {
     auto printable = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(), [](char c) {
@@ -125,8 +126,17 @@ bool Keepable(std::string_view section, std::string_view key, std::string_view v
             return u >= 0x20 && u != 0x7f;
         });
     };
-    return !key.empty() && key.find_first_of("[;#") != 0 &&
-           section.find(']') == std::string_view::npos &&
+    // The reader takes a line of at most INI_MAX_LINE - 1 characters with its
+    // line end; a longer one would come back as two.
+    constexpr size_t kLongest = INI_MAX_LINE - 2;
+    const bool fits = key.size() + 3 + value.size() <= kLongest && section.size() + 2 <= kLongest;
+    // Blanks around a key or a value are not read back (a continuation line
+    // can give a key cut short before a blank).
+    auto trimmed = [](std::string_view text) {
+        return text.empty() || (text.front() != ' ' && text.back() != ' ');
+    };
+    return fits && trimmed(key) && trimmed(value) && !key.empty() &&
+           key.find_first_of("[;#") != 0 && section.find(']') == std::string_view::npos &&
            value.find(" ;") == std::string_view::npos && !value.starts_with(';') &&
            value.find("\t;") == std::string_view::npos && printable(section) && printable(key) &&
            printable(value);
