@@ -155,6 +155,9 @@ protected:
         g_showHelp = false;
         StartNewGame();
         g_clickBlockUntil = 0;
+        // The suite shares one game: a click an earlier test left to be
+        // thrown away (a pause leaves one) is not this test's.
+        g_ignoreNextClick = false;
         Frames(3);
         SDL_Event click{};
         click.type = SDL_MOUSEBUTTONDOWN;
