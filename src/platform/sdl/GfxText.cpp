@@ -1,8 +1,7 @@
 // The text font: the face, height and weight of a font description matched
-// through fontconfig, opened with SDL_ttf, each glyph rendered once into a
+// through fontconfig (FontMatch), opened with SDL_ttf, each glyph rendered once into a
 // white texture and tinted with the text colour when drawn.
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
