@@ -91,12 +91,51 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const uint32_t* upper, const ui
     }
     MixRowsPlain(upper + x, lower + x, out + x, width - x, w);
 }
+// The horizontal blend of FrameScaler::Horizontal, eight output pixels at a
+// time (the same arithmetic): output pixels [x, to) from the widened source
+// pixels, their left pixels and their doubled weights. Returns where it
+// stopped.
+__attribute__((target("avx2"))) int BlendSpansAvx2(const int16_t* spans, const int* left,
+                                                   const int16_t* weights, uint32_t* out, int x,
+                                                   int to) {
+    const __m128i* span = reinterpret_cast<const __m128i*>(spans);  // one per source pixel
+    for (; x + 8 <= to; x += 8) {
+        // Four pixels in each half: the first two in the low lane, the next
+        // two in the high one.
+        const int* l = left + x;
+        const __m256i ac0 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(span + l[0])), _mm_loadu_si128(span + l[2]), 1);
+        const __m256i bd0 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(span + l[1])), _mm_loadu_si128(span + l[3]), 1);
+        const __m256i ac1 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(span + l[4])), _mm_loadu_si128(span + l[6]), 1);
+        const __m256i bd1 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(span + l[5])), _mm_loadu_si128(span + l[7]), 1);
+        const int16_t* w = weights + static_cast<size_t>(x) * 4;  // four lanes a pixel
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16));
+        const __m256i p0 =
+            _mm256_add_epi16(_mm256_unpacklo_epi64(ac0, bd0),
+                             _mm256_mulhi_epi16(_mm256_unpackhi_epi64(ac0, bd0), w0));
+        const __m256i p1 =
+            _mm256_add_epi16(_mm256_unpacklo_epi64(ac1, bd1),
+                             _mm256_mulhi_epi16(_mm256_unpackhi_epi64(ac1, bd1), w1));
+        // Packed lane by lane: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(p0, p1), 0xD8));
+    }
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 #endif
 
 void MixRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int width, uint32_t w) {
 #if defined(TUMBAROO_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (HasAvx2()) {
         MixRowsAvx2(upper, lower, out, width, w);
         return;
     }
@@ -305,6 +344,11 @@ void FrameScaler::Horizontal(const uint32_t* row, int srcWidth, uint32_t* out, i
         return _mm_add_epi16(_mm_unpacklo_epi64(a, b),
                              _mm_mulhi_epi16(_mm_unpackhi_epi64(a, b), w));
     };
+#if defined(TUMBAROO_AVX2)
+    if (HasAvx2()) {
+        x = BlendSpansAvx2(spans, left, weights, out, x, to);
+    }
+#endif
     for (; x + 4 <= to; x += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
     }
