@@ -10,12 +10,14 @@
 // The pictures are the game's data files when the working directory (or
 // $TUMBAROO_DATA_DIR) has them, else generated stand-ins of the same sizes.
 //
-// Usage: bench_gfx_frame [frames] [--window [--size WxH] [--scaling smooth|sharp]]
+// Usage: bench_gfx_frame [frames] [--window [--size WxH] [--scaling smooth|sharp] [--whole]]
 //   offscreen (always): median ms per frame, ours and direct SDL, in one run.
 //   --window: a real window (needs a display: `Xvfb :99 & DISPLAY=:99`), CPU
 //   time per frame of the whole process (all threads), and the renderer chosen.
 //   --size: the 640 x 480 frame scaled into a player's window of that size
 //   (the display must be at least as large), smooth unless --scaling says.
+//   --whole: every frame goes whole into the window (as after an expose),
+//   not only the rectangles in which it differs from the one before.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <time.h>
@@ -483,7 +485,7 @@ int Offscreen(const std::vector<Picture>& pictures, int frames) {
 }
 
 // The window's size on the screen; 0 x 0 = the frame's own 640 x 480.
-int Window(const std::vector<Picture>& pictures, int frames, int width, int height) {
+int Window(const std::vector<Picture>& pictures, int frames, int width, int height, bool whole) {
     const bool scaled = width > 0 && height > 0;
     if (scaled) {
         // A captioned window is the player's: it opens at the settings' size.
@@ -533,6 +535,9 @@ int Window(const std::vector<Picture>& pictures, int frames, int width, int heig
     for (int n = 0; n < frames; ++n) {
         double c0 = Cpu(), t0 = Now();
         pump();
+        if (whole && context != nullptr) {
+            ++context->windowChanges;  // the window no longer shows the last frame
+        }
         ours.Frame(n);
         cpu.push_back(Cpu() - c0);
         wall.push_back(Now() - t0);
@@ -546,9 +551,11 @@ int Window(const std::vector<Picture>& pictures, int frames, int width, int heig
         "window frame %dx%d%s (%s renderer), median of %zu frames: CPU %.3f ms (all threads), "
         "wall %.3f ms (target: CPU <= %s ms)\n",
         shownW, shownH,
-        !scaled ? ""
-        : sharp ? " sharp"
-                : " smooth",
+        (std::string(!scaled ? ""
+                     : sharp ? " sharp"
+                             : " smooth") +
+         (whole ? ", whole frames" : ""))
+            .c_str(),
         info.name != nullptr ? info.name : "?", cpu.size(), Median(cpu), Median(wall),
         !scaled ? "1"
         : sharp ? "1.2"
@@ -563,9 +570,12 @@ int main(int argc, char** argv) {
     int frames = 3000;
     bool window = false;
     int width = 0, height = 0;
+    bool whole = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") == 0) {
             window = true;
+        } else if (std::strcmp(argv[i], "--whole") == 0) {
+            whole = true;
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) {
                 width = height = 0;
@@ -587,7 +597,8 @@ int main(int argc, char** argv) {
         pictures = MakePictures(dir.string());
     }
     std::printf("pictures: %s\n", game ? "the game's data files" : "generated stand-ins");
-    int result = window ? Window(pictures, frames, width, height) : Offscreen(pictures, frames);
+    int result =
+        window ? Window(pictures, frames, width, height, whole) : Offscreen(pictures, frames);
     std::filesystem::remove_all(dir);
     return result;
 }
