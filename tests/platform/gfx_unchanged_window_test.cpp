@@ -35,6 +35,7 @@ class UnchangedWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TheSettings() = RunSettings{};
+        Configure();
         ASSERT_TRUE(InstallSdlWindowSystem());
         ASSERT_TRUE(InstallSdlGraphics());
         WindowClassDesc desc;
@@ -77,6 +78,8 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         TheSettings() = RunSettings{};
     }
+
+    virtual void Configure() {}
 
     // Every waiting window message, as the game's loop would take them.
     void Pump() {
@@ -198,5 +201,104 @@ TEST_F(UnchangedWindowTest, ABoxShowsTheFrameUnderItAndTheFrameAfterItIsShownWho
     EXPECT_TRUE(ShowsTheFrame());
     EXPECT_FALSE(Frame());
 }
+
+// The window's size and the scaling: the frame shown unscaled, sharp (2 x 2)
+// and smooth (1.5 x and 2.25 x).
+struct Shape {
+    int width, height;
+    ScalingMode scaling;
+};
+
+class ChangedPartsTest : public UnchangedWindowTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    void Configure() override { TheSettings().current.scaling = GetParam().scaling; }
+    // What the window shows, every pixel.
+    std::vector<uint32_t> Window() {
+        SDL_Surface* s = SDL_GetWindowSurface(context_->window);
+        std::vector<uint32_t> pixels(static_cast<size_t>(s->w) * s->h);
+        SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, pixels.data(), s->w * 4);
+        for (uint32_t& p : pixels) {
+            p &= 0xFFFFFF;
+        }
+        return pixels;
+    }
+    // A frame of stripes with a few squares in it: square i at place[i].
+    void Draw(const std::vector<SDL_Point>& places) {
+        ASSERT_EQ(device_->Clear(0, nullptr, CLEAR_TARGET, kFrameColour, 1.0f, 0), S_OK_STATUS);
+        ASSERT_EQ(device_->BeginScene(), S_OK_STATUS);
+        for (int y = 0; y < 480; y += 32) {
+            const Rect stripe{0, y, 640, y + 9};
+            device_->Clear(1, &stripe, CLEAR_TARGET, 0xFF000000u | static_cast<uint32_t>(y * 500),
+                           1.0f, 0);
+        }
+        for (size_t i = 0; i < places.size(); ++i) {
+            const Rect square{places[i].x, places[i].y, places[i].x + 23, places[i].y + 17};
+            device_->Clear(1, &square, CLEAR_TARGET, 0xFFFF0000u | static_cast<uint32_t>(i * 40),
+                           1.0f, 0);
+        }
+        ASSERT_EQ(device_->EndScene(), S_OK_STATUS);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK_STATUS);
+    }
+};
+
+TEST_P(ChangedPartsTest, AFrameSentInPartsShowsThePixelsOfTheWholeFrame) {
+    SDL_SetWindowSize(context_->window, GetParam().width, GetParam().height);
+    Pump();
+    std::vector<SDL_Point> places = {{10, 10}, {300, 200}, {600, 440}, {0, 463}};
+    Draw(places);
+    SDL_Surface* surface = SDL_GetWindowSurface(context_->window);
+    ASSERT_EQ(surface->w, GetParam().width);
+    ASSERT_EQ(surface->h, GetParam().height);
+    // A probe where the frame never changes: a frame sent in parts leaves it.
+    const int probeX = surface->w - 1, probeY = surface->h / 2;
+    const size_t probe = static_cast<size_t>(probeY) * surface->w + probeX;
+    int inParts = 0, probeKept = 0;
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        // Squares move by whole and odd pixels, to the edges and back.
+        places[0].x += 7;
+        places[1].y += step % 2 == 0 ? 3 : -5;
+        places[2].x = step % 3 == 0 ? 617 : 580 + step;
+        if (step == 6) {
+            places.pop_back();  // a call removed
+        }
+        if (step == 9) {
+            places.push_back(SDL_Point{620, 0});  // and one added
+        }
+        SDL_Rect one{probeX, probeY, 1, 1};
+        SDL_FillRect(surface, &one, SDL_MapRGB(surface->format, 1, 2, 3));
+        Draw(places);
+        const ChangedArea changes = LastGfxFrameChanges();
+        inParts += changes.everything ? 0 : 1;
+        std::vector<uint32_t> parts = Window();
+        probeKept += parts[probe] == 0x010203;
+        // The same frame drawn and sent whole.
+        SetGfxUnchangedFrameCheck(false);
+        Draw(places);
+        SetGfxUnchangedFrameCheck(true);
+        const std::vector<uint32_t> whole = Window();
+        ASSERT_EQ(parts.size(), whole.size());
+        parts[probe] = whole[probe];
+        size_t wrong = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            wrong += parts[i] != whole[i];
+        }
+        EXPECT_EQ(wrong, 0u) << "pixels of the window differ from the whole frame's";
+    }
+    EXPECT_GE(inParts, 10) << "the device found the frames changed in parts";
+    EXPECT_GE(probeKept, 10) << "the window was sent only those parts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ChangedPartsTest,
+                         ::testing::Values(Shape{640, 480, ScalingMode::Smooth},
+                                           Shape{1280, 960, ScalingMode::Sharp},
+                                           Shape{960, 720, ScalingMode::Smooth},
+                                           Shape{1440, 1080, ScalingMode::Smooth}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    ScalingModeName(info.param.scaling);
+                         });
 
 }  // namespace

@@ -102,7 +102,19 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
     }
     SDL_Texture* frame = target_->frames[current_];
     if (frame != nullptr) {
-        SdlPresentFrame(*window_, frame);  // scaled into the window as it is now
+        // Scaled into the window as it is now; where the window still shows
+        // the last frame, only the parts that can differ from it.
+        parts_.clear();
+        for (const PixelRect& p : changed.rects) {
+            parts_.push_back(SDL_Rect{p.left, p.top, p.right - p.left, p.bottom - p.top});
+        }
+        static const SDL_Rect kNone{};
+        if (changed.everything) {
+            SdlPresentFrame(*window_, frame);
+        } else {
+            SdlPresentFrame(*window_, frame, parts_.empty() ? &kNone : parts_.data(),
+                            static_cast<int>(parts_.size()));
+        }
     } else {
         SDL_RenderPresent(r);
     }

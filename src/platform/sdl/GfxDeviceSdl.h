@@ -179,5 +179,6 @@ private:
     uint64_t shownWindowChanges_ = 0;
     bool vsync_ = false;
     bool flushing_ = false;
-    std::vector<uint8_t> bytes_;  // one command's bytes while it is recorded
+    std::vector<uint8_t> bytes_;   // one command's bytes while it is recorded
+    std::vector<SDL_Rect> parts_;  // the changed rectangles handed to the present
 };
