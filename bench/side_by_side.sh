@@ -232,6 +232,7 @@ firstframe_as() {
 for name in "${names[@]}"; do
   empty_cache "$name"
   first[$name-cold]="$(firstframe_as "$name")"
+  sleep 0.5 # a probe that a first start ran beside its logo has answered
 done
 for _ in $(seq "$starts"); do
   for name in "${names[@]}"; do

@@ -313,8 +313,10 @@ int FirstFrame(Display* d, char** argv) {
     }
     std::printf("first_frame_ms %.1f\n", shownMs);
     std::fflush(stdout);
-    // Ended at once: the start-up screens read no messages (a close request
-    // would wait for the menu), and nothing is saved before the menu.
+    // Killed a moment later (what a first start does right after its first
+    // frame, the probe it starts then, is let happen): nothing is saved
+    // before the menu.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

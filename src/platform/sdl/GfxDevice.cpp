@@ -5,6 +5,7 @@
 
 #include "../common/Picture.h"
 #include "GfxDeviceSdl.h"
+#include "GlProbe.h"
 #include "PicturesAhead.h"
 
 SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height)
@@ -124,6 +125,7 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
         target_->texture = target_->frames[current_];
     }
     FramePresented(changed);
+    StartPendingGlProbe();  // a frame is shown: a probe still to run no longer holds it up
     return S_OK_STATUS;
 }
 

@@ -371,6 +371,16 @@ void StartProbeToRemember(const std::string& program, const std::string& cacheFi
     }
 }
 
+// The probe a start without an answer runs once its first frame is shown.
+struct PendingProbe {
+    std::string program, cacheFile, displayKey;
+    bool waiting = false;
+};
+PendingProbe& Pending() {
+    static PendingProbe pending;
+    return pending;
+}
+
 bool AnswerHere(GlProbeAnswer* answer) {
     answer->renderer = QueryGlRendererHere();
     answer->libraries = MappedLibraries();
@@ -396,7 +406,7 @@ GlRendererAnswer QueryGlRenderer() {
         if (!asked) {
             return {renderer, true};
         }
-        StartProbeToRemember(program, cacheFile, displayKey);
+        Pending() = PendingProbe{program, cacheFile, displayKey, true};
         return {{}, false};
     }
     // Nowhere to remember the answer: asked now.
@@ -411,6 +421,14 @@ GlRendererAnswer QueryGlRenderer() {
     }
     // A probe that could not run: ask here after all.
     return {failed ? QueryGlRendererHere() : renderer, true};
+}
+
+void StartPendingGlProbe() {
+    PendingProbe& pending = Pending();
+    if (pending.waiting) {
+        pending.waiting = false;
+        StartProbeToRemember(pending.program, pending.cacheFile, pending.displayKey);
+    }
 }
 
 int RememberGlRenderer(const std::string& cacheFile, const std::string& displayKey) {

@@ -27,12 +27,17 @@ struct GlRendererAnswer {
 
 // GL_RENDERER of this display as the probe program beside the running
 // executable found it, remembered in the user's cache directory (see
-// CachedGlRenderer). When the cache has no answer for the display, the probe
-// program is started on its own to answer into the cache for the next start
-// (it runs while this one shows its logo) and the answer is not known. Without
+// CachedGlRenderer). When the cache has no answer for the display, the answer
+// is not known, and the probe program is to answer into the cache for the next
+// start: StartPendingGlProbe starts it, on its own. Without
 // a cache directory the probe is run and waited for; without the probe
 // program, or when it does not answer within a few seconds, QueryGlRendererHere.
 GlRendererAnswer QueryGlRenderer();
+
+// Starts the probe that QueryGlRenderer left waiting, once: the window device
+// calls it when a frame has been shown, so that on a first start the probe
+// runs beside the logo instead of before it. Nothing when none waits.
+void StartPendingGlProbe();
 
 // The probe program's option to answer into a cache: `--remember FILE KEY`.
 constexpr const char* kGlProbeRememberOption = "--remember";
