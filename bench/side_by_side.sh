@@ -18,7 +18,8 @@
 #   the time from exec to the first drawn frame: a first start (empty cache)
 #   and the median of later starts
 #   with the baseline: the offscreen frame through our layer and the game-path
-#   frame with drawing (bench_gfx_frame, bench_frame_step) of both builds
+#   frame with drawing (bench_gfx_frame, bench_frame_step) of both builds, the
+#   lower of two runs each
 # Each figure also comes as a ratio to the --fps max game (and the baseline),
 # beside its target.
 #
@@ -289,20 +290,28 @@ sleep 0.5
 phase pause 0 0
 alive
 
-# The offscreen benchmarks of both builds, one after the other.
+# The offscreen benchmarks of both builds, taken in turn twice; the lower of
+# each build's two figures (another process's burst only ever adds).
 declare -A offscreen frame_step
+lower() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") print b; else if (b == "" || a + 0 <= b + 0) print a; else print b }'
+}
 if [ -n "$baseline" ] && [ "${TUMBAROO_BENCH_OFFSCREEN:-1}" != 0 ]; then
-  for b in new base; do
-    dir="$build"
-    [ $b = base ] && dir="$baseline"
-    if [ -x "$dir/bench/bench_gfx_frame" ]; then
-      offscreen[$b]="$(cd "$dir/data" && SDL_AUDIODRIVER=dummy "$dir/bench/bench_gfx_frame" 2>&1 |
-        sed -n 's/.*median of [0-9]* frames: ours \([0-9.]*\) ms.*/\1/p')"
-    fi
-    if [ -x "$dir/bench/bench_frame_step" ]; then
-      frame_step[$b]="$(cd "$dir/data" && SDL_AUDIODRIVER=dummy "$dir/bench/bench_frame_step" . 2000 2>&1 |
-        sed -n 's/.*StepFrame with drawing: median \([0-9.]*\) us.*/\1/p')"
-    fi
+  for _ in 1 2; do
+    for b in new base; do
+      dir="$build"
+      [ $b = base ] && dir="$baseline"
+      if [ -x "$dir/bench/bench_gfx_frame" ]; then
+        v="$(cd "$dir/data" && SDL_AUDIODRIVER=dummy "$dir/bench/bench_gfx_frame" 2000 2>&1 |
+          sed -n 's/.*median of [0-9]* frames: ours \([0-9.]*\) ms.*/\1/p')"
+        offscreen[$b]="$(lower "${offscreen[$b]:-}" "$v")"
+      fi
+      if [ -x "$dir/bench/bench_frame_step" ]; then
+        v="$(cd "$dir/data" && SDL_AUDIODRIVER=dummy "$dir/bench/bench_frame_step" . 2000 2>&1 |
+          sed -n 's/.*StepFrame with drawing: median \([0-9.]*\) us.*/\1/p')"
+        frame_step[$b]="$(lower "${frame_step[$b]:-}" "$v")"
+      fi
+    done
   done
 fi
 
