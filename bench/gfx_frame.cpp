@@ -10,7 +10,8 @@
 // The pictures are the game's data files when the working directory (or
 // $TUMBAROO_DATA_DIR) has them, else generated stand-ins of the same sizes.
 //
-// Usage: bench_gfx_frame [frames] [--window [--size WxH] [--scaling smooth|sharp] [--whole]]
+// Usage: bench_gfx_frame [frames] [--window [--size WxH] [--scaling smooth|sharp] [--whole]
+//                        [--still-rows]]
 //   offscreen (always): median ms per frame, ours and direct SDL, in one run.
 //   --window: a real window (needs a display: `Xvfb :99 & DISPLAY=:99`), CPU
 //   time per frame of the whole process (all threads), and the renderer chosen.
@@ -18,6 +19,7 @@
 //   (the display must be at least as large), smooth unless --scaling says.
 //   --whole: every frame goes whole into the window (as after an expose),
 //   not only the rectangles in which it differs from the one before.
+//   --still-rows: only the seesaw and the score change between frames.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <time.h>
@@ -174,15 +176,21 @@ std::vector<Picture> MakePictures(const std::string& dir) {
     return p;
 }
 
-// The frame's draws at frame number n: the rows drift, the rest stays.
+// --still-rows: the balloon rows stand still, so only the seesaw and the
+// score change from frame to frame (a few rectangles, as in the menu or a
+// pause) instead of more than half the frame.
+bool g_stillRows = false;
+
+// The frame's draws at frame number n: the rows drift, the seesaw moves, the rest stays.
 std::vector<Draw> FrameDraws(int n) {
+    const int drift = g_stillRows ? 0 : n;
     std::vector<Draw> d;
     d.push_back({BACK, 0, 0});
     for (int row = 0; row < 3; ++row) {
         for (int i = 0; i < 10; ++i) {
-            float x =
-                std::fmod(-320.0f + i * 64.0f + (row % 2 ? -1 : 1) * 0.37f * n + 6400.0f, 704.0f) -
-                352.0f;
+            float x = std::fmod(-320.0f + i * 64.0f + (row % 2 ? -1 : 1) * 0.37f * drift + 6400.0f,
+                                704.0f) -
+                      352.0f;
             d.push_back({RED + row, x, 200.0f - row * 64.0f - 0.25f * row});
         }
     }
@@ -554,7 +562,7 @@ int Window(const std::vector<Picture>& pictures, int frames, int width, int heig
         (std::string(!scaled ? ""
                      : sharp ? " sharp"
                              : " smooth") +
-         (whole ? ", whole frames" : ""))
+         (whole ? ", whole frames" : "") + (g_stillRows ? ", rows still" : ""))
             .c_str(),
         info.name != nullptr ? info.name : "?", cpu.size(), Median(cpu), Median(wall),
         !scaled ? "1"
@@ -576,6 +584,8 @@ int main(int argc, char** argv) {
             window = true;
         } else if (std::strcmp(argv[i], "--whole") == 0) {
             whole = true;
+        } else if (std::strcmp(argv[i], "--still-rows") == 0) {
+            g_stillRows = true;
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) {
                 width = height = 0;
