@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../src/platform/common/Picture.h"
-#include "../../src/platform/sdl/GfxSdl.h"
+#include "common/Picture.h"
+#include "sdl/GfxSdl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

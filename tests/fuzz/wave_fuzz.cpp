@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../src/platform/common/Mixer.h"
 #include "audio/SoundEffects.h"
 #include "audio/WaveFile.h"
+#include "common/Mixer.h"
 #include "double/SoundDouble.h"
 #include "double/WindowDouble.h"
 #include "fuzz_support.h"

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "../../src/platform/sdl/ComposeCache.h"
+#include "sdl/ComposeCache.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "../../src/platform/sdl/GfxSdl.h"
 #include "fuzz/bomb_fixtures.h"
 #include "gfx_fixtures.h"
+#include "sdl/GfxSdl.h"
 #include "support/allocation_meter.h"
 #include "support/as_player.h"
 

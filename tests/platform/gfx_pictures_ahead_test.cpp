@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "../../src/platform/sdl/GfxSdl.h"
-#include "../../src/platform/sdl/PicturesAhead.h"
 #include "gfx_fixtures.h"
+#include "sdl/GfxSdl.h"
+#include "sdl/PicturesAhead.h"
 
 namespace {
 using namespace gfxtest;

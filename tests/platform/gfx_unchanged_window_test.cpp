@@ -6,13 +6,13 @@
 
 #include <functional>
 
-#include "../../src/platform/sdl/DialogSdl.h"
-#include "../../src/platform/sdl/GfxOffscreen.h"
-#include "../../src/platform/sdl/SdlPlatform.h"
-#include "../../src/platform/sdl/SdlShared.h"
-#include "../../src/platform/sdl/WindowSdl.h"
 #include "platform/Graphics.h"
 #include "platform/Settings.h"
+#include "sdl/DialogSdl.h"
+#include "sdl/GfxOffscreen.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/SdlShared.h"
+#include "sdl/WindowSdl.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/sdl/GlProbe.h"
+#include "sdl/GlProbe.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../src/platform/common/FrameScaler.h"
-#include "../../src/platform/common/ScreenFit.h"
+#include "common/FrameScaler.h"
+#include "common/ScreenFit.h"
 
 namespace {
 

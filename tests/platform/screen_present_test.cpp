@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../../src/platform/sdl/DialogSdl.h"
-#include "../../src/platform/sdl/SdlPlatform.h"
-#include "../../src/platform/sdl/SdlShared.h"
-#include "../../src/platform/sdl/WindowSdl.h"
 #include "platform/Settings.h"
+#include "sdl/DialogSdl.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/SdlShared.h"
+#include "sdl/WindowSdl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // an X desktop's hints.
 #include <gtest/gtest.h>
 
-#include "../../src/platform/common/WindowPlace.h"
+#include "common/WindowPlace.h"
 
 namespace {
 

@@ -8,10 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "../../src/platform/sdl/DialogSdl.h"
-#include "../../src/platform/sdl/SdlPlatform.h"
-#include "../../src/platform/sdl/SdlShared.h"
-#include "../../src/platform/sdl/WindowSdl.h"
 #include "frontend/Menu.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
@@ -21,6 +17,10 @@
 #include "input/Input.h"
 #include "platform/Settings.h"
 #include "render/Scene.h"
+#include "sdl/DialogSdl.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/SdlShared.h"
+#include "sdl/WindowSdl.h"
 #include "shell/TumbarooMain.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../src/platform/sdl/GfxOffscreen.h"
-#include "../../src/platform/sdl/PicturesAhead.h"
 #include "double/WindowDouble.h"
 #include "render/Scene.h"
+#include "sdl/GfxOffscreen.h"
+#include "sdl/PicturesAhead.h"
 #include "shell/TumbarooMain.h"
 #include "support/game_globals.h"
 #include "support/shown_reports.h"

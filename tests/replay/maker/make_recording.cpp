@@ -17,7 +17,6 @@
 #include <new>
 #include <string>
 
-#include "GfxOffscreen.h"
 #include "SoundDouble.h"
 #include "WindowDouble.h"
 #include "common/Replay.h"
@@ -28,6 +27,7 @@
 #include "platform/Input.h"
 #include "platform/Paths.h"
 #include "report/Program.h"
+#include "sdl/GfxOffscreen.h"
 #include "shell/TumbarooMain.h"
 
 namespace {
