@@ -70,6 +70,68 @@ TEST_F(RenderTest, ABackgroundQuadAtTheOriginCoversTheWindowExactly) {
     EXPECT_EQ(frame.pixels, Make(640, 480, texel));
 }
 
+// A whole-frame clear that an opaque unscaled copy over the whole frame
+// overwrites is left out; wherever the clear could show, it is done. Either
+// way the pixels are those of a frame drawn with every clear.
+TEST_F(RenderTest, AClearUnderAnOpaqueWholeFrameCopyIsLeftOutWithTheSamePixels) {
+    auto texel = [](int x, int y) { return Argb(255, x & 0xFF, y & 0xFF, (x * y) & 0xFF); };
+    GfxTexture* back = gfx.Load(dir.Write("back.bmp", Bmp24(640, 480, Make(640, 480, texel))));
+    GfxTexture* narrow = gfx.Load(dir.Write("narrow.bmp", Bmp24(639, 480, Make(639, 480, texel))));
+    GfxTexture* small = gfx.Load(dir.Write("small.bmp", Bmp24(320, 240, Make(320, 240, texel))));
+    auto glassTexel = [](int x, int y) { return Argb(128, x & 0xFF, y & 0xFF, 200); };
+    GfxTexture* glass =
+        gfx.Load(dir.Write("glass.tga", Tga(640, 480, Make(640, 480, glassTexel), 32, false)));
+    auto spriteTexel = [](int x, int) { return x < 16 ? 0x80FF8000u : 0x00000000u; };
+    GfxTexture* sprite =
+        gfx.Load(dir.Write("sprite.tga", Tga(32, 32, Make(32, 32, spriteTexel), 32, false)));
+    ASSERT_TRUE(back && narrow && small && glass && sprite);
+    GfxVertexBuffer* whole = gfx.Quad(640, 480);
+    GfxVertexBuffer* narrowQuad = gfx.Quad(639, 480);
+    GfxVertexBuffer* spriteQuad = gfx.Quad(32, 32);
+    GfxDevice* d = gfx.device();
+    struct Case {
+        const char* name;
+        GfxTexture* texture;
+        GfxVertexBuffer* quad;
+        float x, y;
+        bool additive, copyPath, leftOut;
+    };
+    const Case cases[] = {
+        {"opaque over the whole frame", back, whole, 0, 0, false, true, true},
+        {"one pixel to the right", back, whole, 1, 0, false, true, false},
+        {"half a pixel up", back, whole, 0, 0.5f, false, true, false},
+        {"a column short", narrow, narrowQuad, -0.5f, 0, false, true, false},
+        {"scaled up, drawn as triangles", small, whole, 0, 0, false, true, false},
+        {"translucent texels", glass, whole, 0, 0, false, true, false},
+        {"added to the clear", back, whole, 0, 0, true, true, false},
+        {"every quad as triangles", back, whole, 0, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetGfxCopyPath(c.copyPath);
+        auto draws = [&] {
+            if (c.additive) {
+                d->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+            }
+            gfx.Draw(c.texture, c.quad, c.x, c.y);
+            d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+            gfx.Draw(sprite, spriteQuad, 10, 10);
+        };
+        SetGfxCoveredClearSkip(false);
+        const OffscreenFrame reference = gfx.Frame(kClear, draws);
+        SetGfxCoveredClearSkip(true);
+        const uint64_t before = GetGfxFrameCounts().clearsLeftOut;
+        const OffscreenFrame frame = gfx.Frame(kClear, draws);
+        EXPECT_EQ(GetGfxFrameCounts().clearsLeftOut - before, c.leftOut ? 1u : 0u);
+        EXPECT_TRUE(frame.pixels == reference.pixels);
+        // The clear shows at the edge the copy leaves.
+        if (c.x == 1) {
+            EXPECT_EQ(frame.At(0, 100), kClear);
+        }
+    }
+    SetGfxCopyPath(true);
+}
+
 TEST_F(RenderTest, TranslucentTexelsBlendOverTheBackground) {
     auto texel = [](int x, int) { return x < 32 ? 0x80FF0000u : 0x00FFFFFFu; };
     GfxTexture* glass =

@@ -61,6 +61,17 @@ int FirstPixel(float edge);  // the first pixel whose centre lies at or beyond a
 SDL_BlendMode BlendOf(uint32_t enabled, uint32_t src, uint32_t dst);
 bool GfxCopyPathOn();  // SetGfxCopyPath
 
+// A recorded triangle draw read back (GfxRecording.cpp).
+struct RecordedTriangles {
+    PrimitiveType type = PT_TRIANGLELIST;
+    uint32_t primitives = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    bool lettering = false;
+};
+// Its vertices go to `vertices`, at most `limit` of them.
+bool ReadTriangles(const DrawList& list, const DrawCommand& command, RecordedTriangles* out,
+                   std::vector<ScreenVertex>* vertices, size_t limit = SIZE_MAX);
+
 class SdlVertexBuffer : public GfxVertexBuffer {
 public:
     explicit SdlVertexBuffer(uint32_t length) : bytes(length, 0) {}
@@ -128,6 +139,9 @@ private:
     static SDL_BlendMode Effective(SDL_BlendMode mode, bool opaque);
     static void SetBlend(SdlGfxTexture* t, SDL_BlendMode mode);
     bool Copy(const RectQuad& q);
+    // The texels a rectangle quad copies and the pixel their top left lands
+    // on; false when the quad is scaled, maps parts of texels or wraps.
+    static bool CopySource(const RectQuad& q, const SdlGfxTexture& t, SDL_Rect* src, SDL_Point* at);
     // Lettering (GfxLettering.cpp): as copies of its kept images where it
     // can, otherwise as triangles over eight shifted dark copies.
     void DrawLettering(PrimitiveType type, uint32_t primitives);
@@ -138,6 +152,9 @@ private:
     void RecordClear(uint32_t rectCount, const Rect* rects, uint32_t colour);
     void RecordTriangles(PrimitiveType type, uint32_t primitives);
     void Replay(const DrawCommand& command);
+    // A whole-frame clear whose pixels the next command overwrites all of
+    // with an opaque copy before anything else is drawn: it need not be done.
+    bool ClearCovered(size_t i) const;
     // True (and counted) when this frame may be neither rasterised nor presented.
     bool SkipUnchangedFrame();
     // What of the window the frame about to be presented changes.

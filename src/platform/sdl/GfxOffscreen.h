@@ -33,11 +33,16 @@ bool ReadOffscreenFrame(OffscreenFrame* frame);
 // Draw axis-aligned unscaled quads as copies (the default) or every triangle
 // through the general triangle path: the two must give the same pixels.
 void SetGfxCopyPath(bool enabled);
+// Leave out a whole-frame clear that the next draw, an opaque unscaled copy
+// over the whole frame, overwrites (the default), or do every clear: the two
+// must give the same pixels.
+void SetGfxCoveredClearSkip(bool enabled);
 
 // What the devices did at Present since the program started: frames drawn
 // and presented, and unchanged frames neither drawn nor presented.
 struct GfxFrameCounts {
     uint64_t drawn = 0, skipped = 0;
+    uint64_t clearsLeftOut = 0;  // whole-frame clears an opaque copy overwrote (see below)
 };
 GfxFrameCounts GetGfxFrameCounts();
 // The unchanged-frame check on (the default) or off: off, every frame is

@@ -11,6 +11,7 @@
 namespace {
 
 bool g_copyPath = true;
+bool g_coveredClearSkip = true;
 
 uint8_t Mul(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((a * b + 127) / 255);
@@ -312,6 +313,27 @@ void SdlGfxDevice::SetBlend(SdlGfxTexture* t, SDL_BlendMode mode) {
     }
 }
 
+bool SdlGfxDevice::CopySource(const RectQuad& q, const SdlGfxTexture& t, SDL_Rect* src,
+                              SDL_Point* at) {
+    const float tw = static_cast<float>(t.width);
+    const float th = static_cast<float>(t.height);
+    const float sx = q.u0 * tw, sy = q.v0 * th;
+    const float sw = (q.u1 - q.u0) * tw, sh = (q.v1 - q.v0) * th;
+    if (!(sw > 0.5f) || !(sh > 0.5f) || !Near(sw, q.right - q.left) ||
+        !Near(sh, q.bottom - q.top) || !Near(sx, std::round(sx)) || !Near(sy, std::round(sy)) ||
+        !Near(sw, std::round(sw)) || !Near(sh, std::round(sh))) {
+        return false;
+    }
+    *src = SDL_Rect{static_cast<int>(std::round(sx)), static_cast<int>(std::round(sy)),
+                    static_cast<int>(std::round(sw)), static_cast<int>(std::round(sh))};
+    if (src->x < 0 || src->y < 0 || src->x + src->w > static_cast<int>(t.width) ||
+        src->y + src->h > static_cast<int>(t.height)) {
+        return false;  // wraps around the texture
+    }
+    *at = SDL_Point{FirstPixel(q.left), FirstPixel(q.top)};
+    return true;
+}
+
 // Draws a rectangle quad as a copy (or a fill without texture); false if
 // it is scaled or does not map whole texels, so triangles must draw it.
 bool SdlGfxDevice::Copy(const RectQuad& q) {
@@ -327,21 +349,12 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
         }
         return true;
     }
-    const float tw = static_cast<float>(texture_->width);
-    const float th = static_cast<float>(texture_->height);
-    const float sx = q.u0 * tw, sy = q.v0 * th;
-    const float sw = (q.u1 - q.u0) * tw, sh = (q.v1 - q.v0) * th;
-    if (!(sw > 0.5f) || !(sh > 0.5f) || !Near(sw, q.right - q.left) ||
-        !Near(sh, q.bottom - q.top) || !Near(sx, std::round(sx)) || !Near(sy, std::round(sy)) ||
-        !Near(sw, std::round(sw)) || !Near(sh, std::round(sh))) {
+    SDL_Rect src;
+    SDL_Point at;
+    if (!CopySource(q, *texture_, &src, &at)) {
         return false;
     }
-    SDL_Rect src{static_cast<int>(std::round(sx)), static_cast<int>(std::round(sy)),
-                 static_cast<int>(std::round(sw)), static_cast<int>(std::round(sh))};
-    if (src.x < 0 || src.y < 0 || src.x + src.w > static_cast<int>(texture_->width) ||
-        src.y + src.h > static_cast<int>(texture_->height)) {
-        return false;  // wraps around the texture
-    }
+    x0 = at.x, y0 = at.y;
     FlushGeometry(r);
     const SDL_BlendMode mode = Effective(blend_, texture_->opaque && q.colour.a == 255);
     if (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) {
@@ -366,6 +379,66 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
     SetBlend(texture_, mode);
     SDL_RenderCopy(r, texture_->texture, &src, &dst);
     return true;
+}
+
+// The first two triangles of a draw are the first quad Rasterise copies.
+bool SdlGfxDevice::ClearCovered(size_t i) const {
+    if (!g_coveredClearSkip || !g_copyPath || i + 1 >= frame_.Size()) {
+        return false;
+    }
+    const DrawCommand& clear = frame_[i];
+    const DrawCommand& next = frame_[i + 1];
+    if (clear.kind != DrawKind::Clear || !clear.covers || next.kind != DrawKind::Triangles) {
+        return false;
+    }
+    RecordedTriangles draw;
+    std::vector<ScreenVertex> vertices;
+    const auto* texture = static_cast<const SdlGfxTexture*>(next.object);
+    if (!ReadTriangles(frame_, next, &draw, &vertices, 6) || draw.lettering ||
+        draw.primitives < 2 || texture == nullptr || texture->texture == nullptr ||
+        !texture->opaque) {
+        return false;
+    }
+    uint32_t index[6];
+    if (draw.type == PT_TRIANGLELIST) {
+        index[0] = 0, index[1] = 1, index[2] = 2, index[3] = 3, index[4] = 4, index[5] = 5;
+    } else if (draw.type == PT_TRIANGLEFAN) {
+        index[0] = 0, index[1] = 1, index[2] = 2, index[3] = 0, index[4] = 2, index[5] = 3;
+    } else {  // strip
+        index[0] = 0, index[1] = 1, index[2] = 2, index[3] = 2, index[4] = 1, index[5] = 3;
+    }
+    for (uint32_t k : index) {
+        if (k >= vertices.size()) {
+            return false;
+        }
+    }
+    const ScreenVertex* t0[3] = {&vertices[index[0]], &vertices[index[1]], &vertices[index[2]]};
+    const ScreenVertex* t1[3] = {&vertices[index[3]], &vertices[index[4]], &vertices[index[5]]};
+    RectQuad q;
+    SDL_Rect src;
+    SDL_Point at;
+    if (!AsRect(t0, t1, &q) || !CopySource(q, *texture, &src, &at) ||
+        Effective(draw.blend, q.colour.a == 255) != SDL_BLENDMODE_NONE) {
+        return false;
+    }
+    // The clear reaches every pixel of the target; the copy must too.
+    SDL_Renderer* r = target_->renderer;
+    int w = 0, h = 0;
+    SDL_Rect viewport;
+    float sx = 0, sy = 0;
+    SDL_RenderGetViewport(r, &viewport);
+    SDL_RenderGetScale(r, &sx, &sy);
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || sx != 1.0f || sy != 1.0f || viewport.x != 0 ||
+        viewport.y != 0 || viewport.w != w || viewport.h != h || SDL_RenderIsClipEnabled(r)) {
+        return false;
+    }
+    return at.x <= 0 && at.y <= 0 && at.x + src.w >= w && at.y + src.h >= h;
+}
+
+void SetGfxCoveredClearSkip(bool enabled) {
+    SdlFlushRecordedDrawing();
+    g_coveredClearSkip = enabled;
+    ++Registry().drawStamp;  // the next frame is drawn the new way, even if it is the same
 }
 
 void SetGfxCopyPath(bool enabled) {

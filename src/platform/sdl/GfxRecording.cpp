@@ -4,6 +4,7 @@
 // presented one, while no other drawing and nothing in the window changed,
 // is neither rasterised nor presented: the menu, a pause and a game behind a
 // box cost next to nothing.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +133,30 @@ void SdlGfxDevice::RecordText(SdlGfxFont* font, const char* text, size_t length,
     frame_.Add(DrawKind::Text, bytes_.data(), bytes_.size(), clipped ? &bounds : nullptr, font);
 }
 
+bool ReadTriangles(const DrawList& list, const DrawCommand& command, RecordedTriangles* out,
+                   std::vector<ScreenVertex>* vertices, size_t limit) {
+    if (command.kind != DrawKind::Triangles || command.size < sizeof(TriangleHeader)) {
+        return false;
+    }
+    const uint8_t* p = list.Bytes(command);
+    const auto header = Read<TriangleHeader>(p);
+    const size_t count =
+        std::min(limit, (command.size - sizeof(TriangleHeader)) / sizeof(VertexBytes));
+    out->type = static_cast<PrimitiveType>(header.type);
+    out->primitives = header.primitives;
+    out->blend = static_cast<SDL_BlendMode>(header.blend);
+    out->lettering = header.lettering != 0;
+    vertices->resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto v = Read<VertexBytes>(p + sizeof(TriangleHeader) + i * sizeof(VertexBytes));
+        ScreenVertex& vertex = (*vertices)[i];
+        vertex.x = v.x, vertex.y = v.y, vertex.u = v.u, vertex.v = v.v;
+        vertex.colour = FromArgb(v.colour);
+        vertex.usable = v.usable != 0;
+    }
+    return true;
+}
+
 void SdlGfxDevice::Replay(const DrawCommand& command) {
     SDL_Renderer* r = target_->renderer;
     const uint8_t* p = frame_.Bytes(command);
@@ -154,25 +179,17 @@ void SdlGfxDevice::Replay(const DrawCommand& command) {
             break;
         }
         case DrawKind::Triangles: {
-            const auto header = Read<TriangleHeader>(p);
-            const size_t count = (command.size - sizeof(TriangleHeader)) / sizeof(VertexBytes);
-            screen_.resize(count);
-            for (size_t i = 0; i < count; ++i) {
-                const auto v =
-                    Read<VertexBytes>(p + sizeof(TriangleHeader) + i * sizeof(VertexBytes));
-                ScreenVertex& out = screen_[i];
-                out.x = v.x, out.y = v.y, out.u = v.u, out.v = v.v;
-                out.colour = FromArgb(v.colour);
-                out.usable = v.usable != 0;
-            }
+            RecordedTriangles draw;
+            ReadTriangles(frame_, command, &draw, &screen_);
             texture_ = static_cast<SdlGfxTexture*>(command.object);
-            blend_ = static_cast<SDL_BlendMode>(header.blend);
-            lettering_ = header.lettering != 0;
-            const auto type = static_cast<PrimitiveType>(header.type);
+            blend_ = draw.blend;
+            lettering_ = draw.lettering;
+            const PrimitiveType type = draw.type;
+            const uint32_t primitives = draw.primitives;
             if (lettering_) {
-                DrawLettering(type, header.primitives);  // GfxLettering.cpp
+                DrawLettering(type, primitives);  // GfxLettering.cpp
             } else {
-                Rasterise(type, header.primitives);
+                Rasterise(type, primitives);
             }
             break;
         }
@@ -197,7 +214,11 @@ void SdlGfxDevice::Flush() {
     flushing_ = true;
     target_->Ensure();
     for (; drawn_ < frame_.Size(); ++drawn_) {
-        Replay(frame_[drawn_]);
+        if (ClearCovered(drawn_)) {
+            ++g_counts.clearsLeftOut;
+        } else {
+            Replay(frame_[drawn_]);
+        }
     }
     flushing_ = false;
     ++Registry().drawStamp;
