@@ -66,9 +66,16 @@ OffscreenDevice::OffscreenDevice() {
     EXPECT_EQ(system_->CreateDevice(ADAPTER_DEFAULT, DEVTYPE_HAL, nullptr,
                                     CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device_),
               S_OK_STATUS);
-    if (device_ == nullptr) {
-        return;
+    if (device_ != nullptr) {
+        SetGameStates();
     }
+}
+
+OffscreenDevice::OffscreenDevice(GfxDevice* borrowed) : device_(borrowed), borrowed_(true) {
+    SetGameStates();
+}
+
+void OffscreenDevice::SetGameStates() {
     Matrix4 m;
     MatrixOrthoLH(&m, 640.0f, 480.0f, 0.0f, 1.0f);
     device_->SetTransform(TS_PROJECTION, &m);
@@ -86,7 +93,7 @@ OffscreenDevice::~OffscreenDevice() {
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
         (*it)->Release();
     }
-    if (device_ != nullptr) {
+    if (device_ != nullptr && !borrowed_) {
         device_->Release();
     }
     if (system_ != nullptr) {

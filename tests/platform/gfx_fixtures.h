@@ -165,6 +165,8 @@ Bytes Dxt(int w, int h, const Texels& t, int kind);
 class OffscreenDevice {
 public:
     OffscreenDevice();
+    // Another device (a window's), given the same states; it stays the caller's.
+    explicit OffscreenDevice(GfxDevice* borrowed);
     ~OffscreenDevice();
     GfxDevice* device() const { return device_; }
 
@@ -181,7 +183,9 @@ public:
 private:
     GfxSystem* system_ = nullptr;
     GfxDevice* device_ = nullptr;
+    bool borrowed_ = false;
     std::vector<PlatformObject*> owned_;
+    void SetGameStates();
 };
 
 }  // namespace gfxtest

@@ -4,8 +4,10 @@
 // whole; a box shows the game's frame under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "gfx_fixtures.h"
 #include "platform/Graphics.h"
 #include "platform/Settings.h"
 #include "sdl/DialogSdl.h"
@@ -300,5 +302,61 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ChangedPartsTest,
                                     std::to_string(info.param.height) +
                                     ScalingModeName(info.param.scaling);
                          });
+
+// In the window's own frame format, the clear under the background is left
+// out and the window shows exactly what it shows with every clear done, with
+// opaque pictures copied plain, tinted, translucent and scaled over it.
+TEST_F(UnchangedWindowTest, TheClearUnderTheBackgroundIsLeftOutWithTheSamePixels) {
+    using namespace gfxtest;
+    TempDir dir;
+    OffscreenDevice gfx(device_);
+    auto texel = [](int x, int y) { return Argb(255, x & 0xFF, y & 0xFF, (x * y) & 0xFF); };
+    GfxTexture* back = gfx.Load(dir.Write("back.bmp", Bmp24(640, 480, Make(640, 480, texel))));
+    GfxTexture* badge = gfx.Load(dir.Write("badge.bmp", Bmp24(64, 64, Make(64, 64, texel))));
+    auto spriteTexel = [](int x, int y) { return Argb(x * 8, 255, y * 8, 40); };
+    GfxTexture* sprite =
+        gfx.Load(dir.Write("sprite.tga", Tga(32, 32, Make(32, 32, spriteTexel), 32, false)));
+    ASSERT_TRUE(back && badge && sprite);
+    GfxVertexBuffer* whole = gfx.Quad(640, 480);
+    GfxVertexBuffer* square = gfx.Quad(64, 64);
+    GfxVertexBuffer* scaled = gfx.Quad(100, 90);
+    GfxVertexBuffer* small = gfx.Quad(32, 32);
+    auto frame = [&] {
+        EXPECT_EQ(device_->Clear(0, nullptr, CLEAR_TARGET, kFrameColour, 1.0f, 0), S_OK_STATUS);
+        EXPECT_EQ(device_->BeginScene(), S_OK_STATUS);
+        gfx.Draw(back, whole, 0, 0);
+        gfx.Draw(badge, square, 100.25f, 50.5f);
+        gfx.Draw(badge, scaled, -150, -100);  // scaled: triangles
+        gfx.Draw(sprite, small, 10, 10);
+        // Tinted by the texture factor, half transparent, then fully opaque.
+        device_->SetTextureStageState(0, TSS_COLORARG2, TA_TFACTOR);
+        device_->SetTextureStageState(0, TSS_ALPHAARG2, TA_TFACTOR);
+        for (uint32_t factor : {0x80C08040u, 0xFF40C080u}) {
+            device_->SetRenderState(RS_TEXTUREFACTOR, factor);
+            gfx.Draw(badge, square, factor == 0xFF40C080u ? -200.0f : 200.0f, 150);
+        }
+        device_->SetTextureStageState(0, TSS_COLORARG2, TA_CURRENT);
+        device_->SetTextureStageState(0, TSS_ALPHAARG2, TA_CURRENT);
+        device_->SetRenderState(RS_TEXTUREFACTOR, 0xFFFFFFFF);
+        EXPECT_EQ(device_->EndScene(), S_OK_STATUS);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK_STATUS);
+        std::vector<uint32_t> shown;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                shown.push_back(Shown(x, y));
+            }
+        }
+        return shown;
+    };
+    SetGfxCoveredClearSkip(false);
+    const std::vector<uint32_t> reference = frame();
+    SetGfxCoveredClearSkip(true);
+    const uint64_t before = GetGfxFrameCounts().clearsLeftOut;
+    const std::vector<uint32_t> shown = frame();
+    EXPECT_EQ(GetGfxFrameCounts().clearsLeftOut, before + 1);
+    EXPECT_TRUE(shown == reference);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kFrameColour & 0xFFFFFF), 0)
+        << "the background covers the clear";
+}
 
 }  // namespace
