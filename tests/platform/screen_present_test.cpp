@@ -16,6 +16,7 @@
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlShared.h"
 #include "sdl/WindowSdl.h"
+#include "support/game_window.h"
 
 namespace {
 
@@ -38,15 +39,8 @@ protected:
         TheSettings().current.windowHeight = GetParam().height;
         TheSettings().current.scaling = GetParam().mode;
         ASSERT_TRUE(InstallSdlWindowSystem());
-        WindowClassDesc desc;
-        desc.proc = Proc;
-        desc.className = "Tumbaroo";
-        ASSERT_NE(Win().RegisterClassEx(desc), 0);
-        window_ = Win().CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50,
-                                       640 + kSdlFrameLeft + kSdlFrameRight,
-                                       480 + kSdlFrameTop + kSdlFrameBottom, nullptr, nullptr);
+        window_ = OpenGameWindow(Proc);
         ASSERT_NE(window_, nullptr);
-        Win().ShowWindow(window_, SW_SHOW);
         context_ = SdlContextOf(window_);
         ASSERT_NE(context_, nullptr);
         renderer_ = SdlGetOrCreateRenderer(*context_);
