@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream lintian
   dpkg-dev file fakeroot groff-base
   libxtst-dev libxdamage-dev
+  ccache
 )
 
 group="${1:-test}"
