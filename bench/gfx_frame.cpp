@@ -36,8 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Settings.h"
 #include "platform/Graphics.h"
-#include "platform/Settings.h"
 #include "platform/Window.h"
 #include "sdl/GfxSdl.h"
 #include "sdl/SdlPlatform.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/RecordingFile.h"
+#include "app/RecordingFile.h"
 
 int main() {
     const std::string recording =

@@ -15,7 +15,7 @@ set(DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
 set(DIST_OUT ${CMAKE_BINARY_DIR}/dist)
 
 # Where the game looks for what.
-target_compile_definitions(tumbaroo_platform PRIVATE
+target_compile_definitions(tumbaroo_app PRIVATE
     "TUMBAROO_BUILD_DIR=\"$<TARGET_FILE_DIR:tumbaroo>\""
     "TUMBAROO_BUILD_DATA_DIR=\"${TUMBAROO_DATA_DIR}\""
     "TUMBAROO_INSTALLED_DATA_DIR=\"${TUMBAROO_DATA_FROM_GAMES}\"")

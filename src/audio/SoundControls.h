@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 #include "platform/Sound.h"
 
 extern MusicStream* g_pMusic;  // null when there is no sound device or no music file

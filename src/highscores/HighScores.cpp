@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/Files.h"
+#include "app/Paths.h"
 #include "game/GameState.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/Window.h"
 #include "report/ErrorReport.h"
 

@@ -9,7 +9,7 @@
 // lasts, and is dropped once when g_ignoreNextClick is set.
 #include <cstdint>
 
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 #include "platform/Window.h"
 
 extern InputSystem* g_pDI;        // the input system

@@ -16,7 +16,7 @@
 // instead of in 1 ms steps.
 #include <cstdint>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 
 // The frame pacing of one run of the main loop.
 class FramePacer {

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "app/Recording.h"
 #include "game/BalloonRows.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
 #include "game/Seesaw.h"
 #include "highscores/HighScores.h"
-#include "platform/Recording.h"
 
 namespace {
 

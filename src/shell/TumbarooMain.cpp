@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/Recording.h"
+#include "app/Settings.h"
 #include "audio/SoundControls.h"
 #include "audio/SoundEffects.h"
 #include "frontend/Menu.h"
@@ -17,9 +19,7 @@
 #include "highscores/HighScores.h"
 #include "input/Input.h"
 #include "platform/Graphics.h"
-#include "platform/Input.h"
-#include "platform/Recording.h"
-#include "platform/Settings.h"
+#include "platform/InputDevices.h"
 #include "platform/Sound.h"
 #include "render/Scene.h"
 #include "report/ErrorReport.h"

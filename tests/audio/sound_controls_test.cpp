@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Settings.h"
 #include "audio/SoundControls.h"
 #include "audio/SoundEffects.h"
 #include "game/state_fixture.h"
-#include "platform/Settings.h"
 #include "support/shown_reports.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/MusicFeeder.h"
 #include "data/data_readers.h"
+#include "sdl/helpers/MusicFeeder.h"
 
 namespace {
 

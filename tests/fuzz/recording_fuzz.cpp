@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/RecordingFile.h"
+#include "app/RecordingFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingContents contents;

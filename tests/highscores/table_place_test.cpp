@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/Paths.h"
 #include "double/WindowDouble.h"
 #include "game/GameState.h"
 #include "highscores/HighScores.h"
-#include "platform/Paths.h"
 #include "support/as_player.h"
 #include "support/shown_reports.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "common/ControlFeed.h"
+#include "app/ControlFeed.h"
 #include "double/PadDouble.h"
 #include "game/state_fixture.h"
 

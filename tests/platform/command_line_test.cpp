@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

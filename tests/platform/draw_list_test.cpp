@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/DrawList.h"
+#include "sdl/helpers/DrawList.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Paths.h"
+#include "app/Paths.h"
 #include "support/file_text.h"
 
 namespace fs = std::filesystem;

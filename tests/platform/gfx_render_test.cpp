@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "gfx_fixtures.h"
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 #include "platform/Sound.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/Settings.h"
 #include "gfx_fixtures.h"
 #include "platform/Graphics.h"
-#include "platform/Settings.h"
 #include "sdl/DialogSdl.h"
 #include "sdl/GfxOffscreen.h"
 #include "sdl/SdlPlatform.h"

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "platform/Input.h"
-#include "platform/Settings.h"
+#include "app/Settings.h"
+#include "platform/InputDevices.h"
 #include "platform/Window.h"
 #include "sdl/InputSdl.h"
 #include "sdl/SdlPlatform.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/Mixer.h"
-#include "common/MusicFeeder.h"
+#include "sdl/helpers/MusicFeeder.h"
 #include "support/pcm_format.h"
 
 namespace {

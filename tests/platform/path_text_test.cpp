@@ -1,7 +1,7 @@
 // Paths in the boxes the player reads show the platform's separator.
 #include <gtest/gtest.h>
 
-#include "common/PathText.h"
+#include "sdl/helpers/PathText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/FrameScaler.h"
-#include "common/ScreenFit.h"
+#include "sdl/helpers/FrameScaler.h"
+#include "sdl/helpers/ScreenFit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlShared.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlShared.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 #include "support/as_player.h"
 #include "support/temp_dir.h"
 

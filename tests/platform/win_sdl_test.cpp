@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Settings.h"
 #include "common/Utf8.h"
-#include "platform/Settings.h"
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/WindowSdl.h"

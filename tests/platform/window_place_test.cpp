@@ -4,7 +4,7 @@
 // an X desktop's hints.
 #include <gtest/gtest.h>
 
-#include "common/WindowPlace.h"
+#include "sdl/helpers/WindowPlace.h"
 
 namespace {
 

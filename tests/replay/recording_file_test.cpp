@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RecordingFile.h"
+#include "app/RecordingFile.h"
 #include "platform/Controls.h"
 #include "support/temp_dir.h"
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/Settings.h"
 #include "frontend/Menu.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
@@ -15,7 +16,6 @@
 #include "highscores/HighScoreDialogs.h"
 #include "highscores/HighScores.h"
 #include "input/Input.h"
-#include "platform/Settings.h"
 #include "render/Scene.h"
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"

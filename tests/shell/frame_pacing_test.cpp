@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/Settings.h"
 #include "double/GfxDouble.h"
 #include "double/InputDouble.h"
 #include "double/SoundDouble.h"
 #include "double/WindowDouble.h"
 #include "frontend/Menu.h"
 #include "game/GameState.h"
-#include "platform/Settings.h"
 #include "shell/FramePacing.h"
 #include "shell/TumbarooMain.h"
 

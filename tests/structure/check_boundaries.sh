@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The platform boundary: no file outside src/platform includes SDL or any other
 # header of a platform, and game code reaches the platform only through our
-# own interfaces (platform/*.h).
+# own interfaces (platform/*.h). The program's entry point (src/app/main), which
+# installs the SDL implementation, is the one file outside it that names its
+# headers (sdl/...).
 set -euo pipefail
 root="${1:?source dir}"
 cd "$root"
@@ -12,7 +14,8 @@ if [ -n "$bad" ]; then
     echo "$bad"
     exit 1
 fi
-bad=$(grep -RInE '#\s*include\s*"(sdl|double)/' src --include='*.h' --include='*.cpp' | grep -v '^src/platform/' || true)
+bad=$(grep -RInE '#\s*include\s*"(sdl|double)/' src --include='*.h' --include='*.cpp' |
+        grep -v -e '^src/platform/' -e '^src/app/main/.*"sdl/' || true)
 if [ -n "$bad" ]; then
     echo "Platform implementation headers included by game code:"
     echo "$bad"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 #include "platform/Sound.h"
 #include "platform/Status.h"
 #include "platform/Window.h"

@@ -2,7 +2,7 @@
 // failures injected.
 #include "InputDouble.h"
 
-#include "common/ControlFeed.h"
+#include "app/ControlFeed.h"
 
 #include <algorithm>
 #include <cstring>

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "Failures.h"
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 
 enum class InputOp {
     CreateInputSystem,  // the system itself (device kind kAnyInputDevice)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "GlProbe.h"
-#include "platform/Paths.h"
+#include "app/Paths.h"
 
 std::string ComposeCacheDirFor(const char* variable, bool superuser, const std::string& cacheDir) {
     if (variable != nullptr || superuser || cacheDir.empty()) {

@@ -27,11 +27,11 @@
 #include <memory>
 #include <vector>
 
-#include "../common/DrawList.h"
 #include "../common/GfxRules.h"
 #include "GfxLettering.h"
 #include "GfxSdl.h"
 #include "SdlShared.h"
+#include "helpers/DrawList.h"
 
 struct Colour {
     uint8_t r = 255, g = 255, b = 255, a = 255;

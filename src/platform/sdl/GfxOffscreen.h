@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../common/DrawList.h"
+#include "helpers/DrawList.h"
 
 struct OffscreenFrame {
     int width = 0, height = 0;

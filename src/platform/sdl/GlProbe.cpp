@@ -19,7 +19,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/Paths.h"
+#include "app/Paths.h"
 
 extern char** environ;
 

@@ -25,7 +25,7 @@
 #include "PadSdl.h"
 #include "SdlPlatform.h"
 #include "SdlShared.h"
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../common/PathText.h"
 #include "../common/Utf8.h"
 #include "DialogParts.h"
 #include "DialogSdl.h"
+#include "helpers/PathText.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // fullscreen keys.
 #include <vector>
 
-#include "../common/FrameScaler.h"
 #include "SdlShared.h"
-#include "platform/Settings.h"
+#include "app/Settings.h"
+#include "helpers/FrameScaler.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../common/ScreenFit.h"
+#include "helpers/ScreenFit.h"
 #include "platform/Window.h"
 
 struct SdlWindowContext {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../common/Mixer.h"
-#include "../common/MusicFeeder.h"
 #include "../common/SoundRules.h"
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
+#include "helpers/MusicFeeder.h"
 #include "platform/Sound.h"
 
 namespace {

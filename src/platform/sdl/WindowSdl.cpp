@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "../common/WindowPlace.h"
 #include "ComposeCache.h"
 #include "DesktopX11.h"
 #include "DialogSdl.h"
@@ -18,8 +17,9 @@
 #include "PicturesAhead.h"
 #include "SdlPlatform.h"
 #include "SoundSdl.h"
+#include "app/Settings.h"
+#include "helpers/WindowPlace.h"
 #include "platform/Controls.h"
-#include "platform/Settings.h"
 
 namespace {
 

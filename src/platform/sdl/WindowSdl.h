@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/WindowPlace.h"
 #include "SdlShared.h"
+#include "helpers/WindowPlace.h"
 #include "platform/Window.h"
 
 class SdlModalUi;

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "RecordingFile.h"
+#include "app/Recording.h"
 #include "platform/Graphics.h"
-#include "platform/Recording.h"
 #include "platform/Sound.h"
 #include "platform/Window.h"
 

@@ -3,12 +3,12 @@
 // override the settings for that run only; they are never saved.
 //
 // Adding an option: a field here, its line in the option table of
-// ParseCommandLine (src/platform/common/CommandLine.cpp), and what it changes
+// ParseCommandLine (src/app/CommandLine.cpp), and what it changes
 // in ApplyCommandLine (or in the entry point, for what is not a setting).
 #include <optional>
 #include <string>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 
 struct CommandLine {
     std::optional<bool> fullscreen;      // --fullscreen, --windowed
@@ -44,7 +44,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
 void ApplyCommandLine(const CommandLine& options, Settings* settings);
 
 // Where the pictures and sounds are when --data-dir is not given: the build's
-// data directory or the installed one (see platform/Paths.h); empty when
+// data directory or the installed one (see app/Paths.h); empty when
 // neither exists.
 std::string DefaultDataDir();
 

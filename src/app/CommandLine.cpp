@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/Paths.h"
+#include "app/Paths.h"
 
 #ifndef TUMBAROO_VERSION
 #define TUMBAROO_VERSION "unknown"

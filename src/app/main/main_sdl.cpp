@@ -2,7 +2,7 @@
 // directories, reads the settings, installs the SDL2 implementation of our
 // platform, runs the game's shell and returns its exit code. With --record
 // or --replay a layer over the installed services keeps or gives back what
-// enters the game (src/platform/common/Replay).
+// enters the game (src/app/Replay).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,14 +10,14 @@
 #include <string>
 #include <system_error>
 
-#include "../../common/CommandLine.h"
-#include "../../common/Replay.h"
-#include "../GfxOffscreen.h"
-#include "../PicturesAhead.h"
-#include "../SdlPlatform.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "app/CommandLine.h"
+#include "app/Paths.h"
+#include "app/Replay.h"
+#include "app/Settings.h"
 #include "render/Scene.h"
+#include "sdl/GfxOffscreen.h"
+#include "sdl/PicturesAhead.h"
+#include "sdl/SdlPlatform.h"
 #include "shell/GameRecord.h"
 #include "shell/TumbarooMain.h"
 

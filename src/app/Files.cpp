@@ -1,5 +1,5 @@
 // Atomic replacement of a file through the POSIX calls.
-#include "platform/Files.h"
+#include "app/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Where the game's files live: the data directory and the player's own directories.
-#include "platform/Paths.h"
+#include "app/Paths.h"
 
 #include <fcntl.h>
 #include <pwd.h>

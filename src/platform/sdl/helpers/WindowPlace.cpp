@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/Settings.h"
+#include "app/Settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/Controls.h"
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 
 class ControlFeed {
 public:

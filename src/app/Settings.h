@@ -5,7 +5,7 @@
 // and written back whenever the player changes one in the game.
 //
 // Adding a setting: a field in Settings with its default, and one row in the
-// key table at the top of src/platform/common/Settings.cpp (section, key, how
+// key table at the top of src/app/Settings.cpp (section, key, how
 // the value is read and written). Nothing else reads or writes the file.
 #include <string>
 #include <string_view>

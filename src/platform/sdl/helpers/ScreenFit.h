@@ -1,7 +1,7 @@
 #pragma once
 // Where the game's frame stands in a window of another size, and the way back
 // from a point of the window to the frame. No SDL here: plain arithmetic.
-#include "platform/Settings.h"
+#include "app/Settings.h"
 
 struct FitRect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "Mixer.h"
+#include "../../common/Mixer.h"
 
 class MusicFeeder {
 public:

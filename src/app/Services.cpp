@@ -6,7 +6,7 @@
 #include "Replay.h"
 
 #include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 #include "platform/Sound.h"
 #include "platform/Window.h"
 

@@ -1,5 +1,5 @@
 // The settings file: INI text read with inih, written atomically.
-#include "platform/Settings.h"
+#include "app/Settings.h"
 
 #include <ini.h>
 
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "app/Files.h"
+#include "app/Paths.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 
 constexpr uint16_t kRecordingFormatVersion = 1;
 

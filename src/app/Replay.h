@@ -1,12 +1,12 @@
 #pragma once
-// Recording and replaying games (see platform/Recording.h): a layer over the
+// Recording and replaying games (see app/Recording.h): a layer over the
 // installed window system and input devices. The entry point installs the
 // services, then starts a recording or a replay, runs the game and finishes.
 #include <cstdint>
 #include <string>
 
 #include "platform/Controls.h"
-#include "platform/Input.h"
+#include "platform/InputDevices.h"
 
 // Records the game that follows into `path`. `dataDir` holds the data files
 // (for their checksum), `tablePath` the high-score file as it is now.
