@@ -44,6 +44,9 @@ add_custom_command(OUTPUT ${DIST_OUT}/changelog.gz
 add_custom_target(tumbaroo_dist ALL
                   DEPENDS ${ICON_STAMP} ${DIST_OUT}/tumbaroo.6.gz ${DIST_OUT}/changelog.gz)
 
+# Installed without debug information, as the package is (`make install` and
+# `cmake --install` alike; the build tree keeps its own).
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS tumbaroo RUNTIME DESTINATION ${TUMBAROO_INSTALL_GAMESDIR})
 install(TARGETS tumbaroo_glprobe RUNTIME DESTINATION ${TUMBAROO_INSTALL_HELPERDIR})
 # The data files the generator made: pictures, sounds and the font. Anything

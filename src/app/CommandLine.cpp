@@ -109,6 +109,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
                    "Write the sounds the replay plays to FILE, one a line")
         ->type_name("FILE")
         ->needs(replay);
+    app.add_flag("--trace", options->trace,
+                 "Write the game's trace lines (focus changes, dropped clicks) to standard "
+                 "error");
     app.footer(FilesText() +
                "\nKeys: F11 or Alt+Enter switch between window and fullscreen; M music, N sound "
                "effects, - and = the volume.\n"

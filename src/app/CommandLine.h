@@ -23,6 +23,7 @@ struct CommandLine {
     bool headless = false;               // --headless: the replay with no window and no sound,
                                          // as fast as it goes; prints the outcome
     std::string replaySounds;            // --replay-sounds FILE: the sounds a replay played
+    bool trace = false;                  // --trace: the game's trace lines on standard error
 };
 
 // The largest --scale: beyond it no screen has room for the window.

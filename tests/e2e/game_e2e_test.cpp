@@ -711,6 +711,40 @@ TEST_F(GameWindowTest, TheBossKeyWithoutADesktopToMinimiseIsNeverStuck) {
     ExpectExitCode(0);
 }
 
+// A pointer that gives absolute places only (a tablet, a touchscreen, a
+// remote desktop; xdotool's mousemove): the hand and the seesaw follow it.
+TEST_F(GameWindowTest, AnAbsolutePointerMovesTheHandAndTheSeesaw) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    auto moveTo = [&](int fromX, int toX, int y) {
+        const int step = toX > fromX ? 8 : -8;
+        for (int x = fromX; step > 0 ? x <= toX : x >= toX; x += step) {
+            Xdo({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+        }
+        SleepMs(300);
+    };
+    moveTo(300, 320, 240);
+    const Image menuBefore = Screenshot();
+    moveTo(320, 120, 240);
+    const Image menuAfter = Screenshot();
+    EXPECT_GT(DifferingPixels(menuBefore, menuAfter, {0, 0, 640, 480}), 500)
+        << "the hand did not follow the pointer";
+
+    // The hand onto NEW GAME with relative motion, as before, and a click.
+    HandTo(90, -146);
+    Click();
+    ASSERT_TRUE(WaitForScreen("background", 10000)) << "the game did not show";
+    const Region seesaw = {0, 330, 640, 90};
+    moveTo(300, 320, 300);
+    const Image before = Screenshot();
+    moveTo(320, 120, 300);
+    const Image after = Screenshot();
+    EXPECT_GT(DifferingPixels(before, after, seesaw), 300) << "the seesaw did not move";
+    Key("q");
+    ExpectExitCode(0);
+}
+
 TEST_F(GameWindowTest, QEndsTheGameFromPlay) {
     WriteHighScores(ZeroTableFile());
     StartGame();
@@ -738,6 +772,35 @@ TEST_F(GameWindowTest, F1ShowsHelpAndEnterClosesIt) {
     Key("Return");
     EXPECT_TRUE(WaitForMotion(5000)) << "the game did not go on after the box";
     Key("q");
+    ExpectExitCode(0);
+}
+
+// Enter on a sign of the menu chooses it as a click does; the box it opens
+// waits for an Enter of its own (the press that chose the sign is not its
+// answer), and that Enter brings the menu back.
+TEST_F(GameWindowTest, EnterOnTheHelpOrTableSignOpensABoxThatWaitsForTheNextEnter) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    const struct {
+        const char* sign;
+        int x, y;
+    } signs[] = {{"HELP", -60, -100}, {"HIGH SCORES", -180, -40}};
+    for (const auto& sign : signs) {
+        SCOPED_TRACE(sign.sign);
+        HandTo(sign.x, sign.y);
+        Image menu = Screenshot();
+        Key("Return");
+        SleepMs(1500);
+        Image box;
+        ASSERT_TRUE(ScreenIsStill(&box));
+        EXPECT_GT(MeanDifference(box, menu), 1.0) << "Enter opened no box, or it closed at once";
+        Key("Return");
+        Image after;
+        ASSERT_TRUE(WaitForStill(5000, &after));
+        EXPECT_LT(MeanDifference(after, menu), 1.0) << "the second Enter did not close the box";
+    }
+    Key("Escape");
     ExpectExitCode(0);
 }
 
@@ -1023,6 +1086,46 @@ TEST_F(GameWindowTest, FullscreenAt1080pShowsTheGameScaledAndItsBoxAnswersTheSca
     EXPECT_NE(text.str().find("fullscreen = false"), std::string::npos) << text.str();
     wm.Stop();
     desktop.Stop();
+}
+
+// A bare X session (a cabinet started with xinit): no window manager answers
+// a request for fullscreen, so the window fills the screen by itself. F11
+// fills a 1920 x 1080 screen with the menu, scaled, and gives the window
+// back; --fullscreen starts so.
+TEST_F(GameWindowTest, FullscreenFillsTheScreenWithoutAWindowManager) {
+    VirtualDisplay bare;
+    std::string error;
+    ASSERT_TRUE(bare.Start(dir_, &error, "1920x1080x24")) << error;
+    display_ = bare.display();
+    WriteHighScores(ZeroTableFile());
+
+    auto expectFilled = [&](const char* how) {
+        Region g;
+        EXPECT_TRUE(WaitForWindow(1920, 1080, std::nullopt, 10000, &g))
+            << how << ": " << g.width << " x " << g.height;
+        EXPECT_EQ(g.x, 0) << how;
+        EXPECT_EQ(g.y, 0) << how;
+        frameIn_ = Region{240, 0, 1440, 1080};
+        EXPECT_TRUE(WaitForScreen("menu", 10000)) << how << ": the menu is not shown scaled";
+        frameIn_.reset();
+    };
+
+    StartGame();
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    Key("F11");
+    expectFilled("F11");
+    Key("F11");
+    Region g;
+    EXPECT_TRUE(WaitForWindow(640, 480, std::nullopt, 10000, &g)) << g.width << " x " << g.height;
+    EXPECT_TRUE(WaitForScreen("menu", 10000));
+    Key("Escape");
+    ExpectExitCode(0);
+
+    StartProgram({s_binary, "--data-dir", dir_.string(), "--fullscreen"}, dir_);
+    expectFilled("--fullscreen");
+    Key("Escape");
+    ExpectExitCode(0);
+    bare.Stop();
 }
 
 // A small screen (1366 x 768) with a window manager: a --scale that does not

@@ -35,6 +35,12 @@ for f in games/tumbaroo libexec/tumbaroo/tumbaroo_glprobe \
   [ -f "$root/$f" ] || problem "$f is not installed"
 done
 [ -x "$root/games/tumbaroo" ] || problem "the game is not executable"
+# Installed stripped, as the package is: no debug information, no symbol table.
+for f in games/tumbaroo libexec/tumbaroo/tumbaroo_glprobe; do
+  if readelf -S "$root/$f" 2>/dev/null | grep -Eq '\.(debug_info|symtab)\b'; then
+    problem "$f is installed with debug information or symbols"
+  fi
+done
 
 # Every data file the build made, and nothing else in the data directory.
 expected=$(cd "$data_dir" && ls | grep -E '\.(dds|tga|bmp|wav|dat)$' | sort)

@@ -131,6 +131,9 @@ TEST(CommandLine, RecordAndReplayOptionsAreRead) {
     EXPECT_DOUBLE_EQ(options.replaySpeed, 2.5);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.replaySounds, "s.txt");
+    EXPECT_FALSE(options.trace);
+    EXPECT_TRUE(Parse({"--trace"}, &options).run);
+    EXPECT_TRUE(options.trace);
     EXPECT_TRUE(Parse({"--replay", "game.rec"}, &options).run);
     EXPECT_DOUBLE_EQ(options.replaySpeed, 1.0);
     EXPECT_FALSE(options.headless);
@@ -142,9 +145,10 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.error, "");
-    for (const char* part : {"--fullscreen", "--windowed", "--scale", "--scaling", "--fps",
-                             "--mute", "--data-dir", "--record", "--replay", "--replay-speed",
-                             "--headless", "--version", "settings.ini", "hiscores.txt", "F11"}) {
+    for (const char* part :
+         {"--fullscreen", "--windowed", "--scale", "--scaling", "--fps", "--mute", "--data-dir",
+          "--record", "--replay", "--replay-speed", "--headless", "--trace", "--version",
+          "settings.ini", "hiscores.txt", "F11"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part << " in\n" << help.output;
     }
     EXPECT_EQ(Parse({"-h"}, &options).output, help.output);

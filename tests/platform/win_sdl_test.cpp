@@ -396,6 +396,71 @@ TEST_F(WinSdlTest, MessageBoxButtons) {
     }
 }
 
+// The key or pad button whose press opened a box (Enter on a menu sign, the
+// pad's A) is still waiting, or held, when the box opens: it answers nothing
+// until it is let go, so the box waits for a press of its own.
+TEST_F(WinSdlTest, APressWaitingWhenABoxOpensCountsOnlyAfterItsRelease) {
+    auto keyEvent = [](Uint32 type, SDL_Keycode key, SDL_Scancode scancode) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = g_windowId;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = scancode;
+        Push(e);
+    };
+    auto padEvent = [](Uint32 type, SDL_GameControllerButton button) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = static_cast<Uint8>(button);
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        Push(e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;   // queued before the box opens
+        std::function<void()> release;  // once it is open
+    };
+    const Case cases[] = {
+        {"Enter held", [&] { keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN); },
+         [&] { keyEvent(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN); }},
+        {"keypad Enter held", [&] { keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER); },
+         [&] { keyEvent(SDL_KEYUP, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER); }},
+        {"Enter tapped",
+         [&] {
+             keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
+             keyEvent(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN);
+         },
+         [] {}},
+        {"Esc held", [&] { keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); },
+         [&] { keyEvent(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); }},
+        {"pad A held", [&] { padEvent(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A); },
+         [&] { padEvent(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        // Open, the box moves its focus to Cancel; the left-over press then
+        // comes up, and the player's own Enter answers with the focused Cancel.
+        g_onIdle = [&c] {
+            Key(SDLK_TAB, SDL_SCANCODE_TAB);
+            c.release();
+            g_onIdle = [] { Enter(); };
+        };
+        EXPECT_EQ(
+            Win().MessageBox(window, "Instructions", "Tumbaroo Instructions, v1.0", MB_OKCANCEL),
+            IDCANCEL);
+    }
+    // The same key pressed again after its release answers as usual.
+    keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
+    g_onIdle = [&] {
+        keyEvent(SDL_KEYUP, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
+        g_onIdle = [] { Key(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER); };
+    };
+    EXPECT_EQ(Win().MessageBox(window, "Instructions", "Tumbaroo Instructions, v1.0", MB_OKCANCEL),
+              IDOK);
+}
+
 TEST_F(WinSdlTest, MessageBoxShowsPathsWithSlashes) {
     // The label the game passes joins the start-up directory and the file name
     // with a backslash; the player reads one kind of separator.
@@ -855,10 +920,22 @@ TEST_F(WinSdlTest, ActivationTellsAClickAndAHeldMouseSendsNoButtonMessages) {
     context->mouseExclusive = false;
 }
 
-TEST_F(WinSdlTest, TraceWritesOneLineEachToStandardError) {
+TEST_F(WinSdlTest, TraceGoesNowhereUnlessAskedForThenOneLineEachToStandardError) {
+    for (const bool on : {false, true}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        SdlSetTraceOutput(on);
+        Win().Trace("TumbarooMain.cpp", 234, 0, "Received WM_ACTIVATE msg");
+        SdlSetTraceOutput(false);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(err.empty(), !on) << err;
+    }
     testing::internal::CaptureStderr();
+    SdlSetTraceOutput(true);
     Win().Trace("Input.cpp", 42, 0, "Click detected, but thrown away");
     Win().Trace("Sound.cpp", 7, ERR_SND_NODRIVER, "two\nlines");
+    SdlSetTraceOutput(false);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string first = err.substr(0, err.find('\n') + 1);
     const std::string second = err.substr(first.size());

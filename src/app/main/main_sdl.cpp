@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
+    SdlSetTraceOutput(options.trace);
     // Recordings are named from where the player started the game.
     std::error_code ec;
     const std::filesystem::path startDir = std::filesystem::current_path(ec);

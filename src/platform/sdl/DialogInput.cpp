@@ -14,6 +14,72 @@ bool Inside(const SDL_Rect& rect, int x, int y) {
 
 }  // namespace
 
+void HeldAtOpen::Take(const std::vector<SDL_Event>& queued) {
+    keys_.reset();
+    buttons_.reset();
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int sc = 0; state != nullptr && sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+        keys_[static_cast<size_t>(sc)] = state[sc] != 0;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        SDL_GameController* pad =
+            SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        for (int b = 0; pad != nullptr && b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+            if (SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)) != 0) {
+                buttons_[static_cast<size_t>(b)] = true;
+            }
+        }
+    }
+    auto note = [this](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
+            e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+            keys_[static_cast<size_t>(e.key.keysym.scancode)] = true;
+        } else if (e.type == SDL_CONTROLLERBUTTONDOWN &&
+                   e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+            buttons_[e.cbutton.button] = true;
+        }
+    };
+    for (const SDL_Event& e : queued) {
+        note(e);
+    }
+    // The presses still in SDL's queue, left there.
+    SDL_Event waiting[64];
+    const int n = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_CONTROLLERBUTTONDOWN);
+    for (int k = 0; k < n; ++k) {
+        note(waiting[k]);
+    }
+}
+
+bool HeldAtOpen::LeftOver(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Scancode sc = event.key.keysym.scancode;
+            if (sc <= SDL_SCANCODE_UNKNOWN || sc >= SDL_NUM_SCANCODES || !keys_[sc]) {
+                return false;
+            }
+            if (event.type == SDL_KEYUP) {
+                keys_[sc] = false;
+            }
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const Uint8 b = event.cbutton.button;
+            if (b >= SDL_CONTROLLER_BUTTON_MAX || !buttons_[b]) {
+                return false;
+            }
+            if (event.type == SDL_CONTROLLERBUTTONUP) {
+                buttons_[b] = false;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 int SdlModalUi::FocusedButtonOr(int otherwise) const {
     if (focus_ >= 0 && IsButton(controls_[static_cast<size_t>(focus_)].kind)) {
         return controls_[static_cast<size_t>(focus_)].id;
@@ -60,6 +126,9 @@ bool SdlModalUi::InClient(int x, int y, SDL_Rect* rect) const {
 }
 
 bool SdlModalUi::HandleEvent(const SDL_Event& windowEvent) {
+    if (heldAtOpen_.LeftOver(windowEvent)) {
+        return true;  // the press that opened the box, or one held through its opening
+    }
     if (SdlIsFullscreenKey(windowEvent)) {
         if (windowEvent.key.repeat == 0) {
             SdlSetFullscreen(owner_.context, !owner_.context.fullscreen);

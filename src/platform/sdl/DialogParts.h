@@ -5,9 +5,12 @@
 // has its edit control in DialogEdit.cpp and is drawn in the game's look in
 // DialogDraw.cpp; DialogFont.cpp opens the dialog font, MessageBoxSdl.cpp lays
 // out message boxes. Private to src/platform/sdl.
+#include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <bitset>
 #include <string>
+#include <vector>
 
 #include "platform/Window.h"
 
@@ -34,3 +37,21 @@ inline int TextWidth(const std::string& text, TTF_Font* font) {
     TTF_SizeUTF8(font, text.c_str(), &w, nullptr);
     return w;
 }
+
+// The keys and pad buttons that were down when a box opened, or whose press
+// was still waiting to be handled then: they chose the box (Enter on a sign,
+// the pad's A), so they count for it only after they have been let go. Every
+// box and dialog takes its input through one of these.
+class HeldAtOpen {
+public:
+    // What is down now and what presses are still queued (`queued`: events
+    // already taken from SDL's queue that the box will handle first).
+    void Take(const std::vector<SDL_Event>& queued);
+    // True if the event is a press (or repeat, or release) of a key or pad
+    // button held since the box opened; a release ends the hold.
+    bool LeftOver(const SDL_Event& event);
+
+private:
+    std::bitset<SDL_NUM_SCANCODES> keys_;
+    std::bitset<SDL_CONTROLLER_BUTTON_MAX> buttons_;
+};

@@ -210,6 +210,9 @@ intptr_t SdlModalUi::Run(DialogProc proc, LParam initParam) {
     if (hasEdit) {
         SDL_StartTextInput();
     }
+    // Keys and pad buttons down now (the press that chose the box among
+    // them) count for it once let go.
+    heldAtOpen_.Take(system_.PeekModalEvents());
     system_.BeginModalInput();
 
     if (proc_ != nullptr) {

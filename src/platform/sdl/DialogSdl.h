@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogParts.h"
 #include "WindowSdl.h"
 #include "platform/Window.h"
 
@@ -125,4 +126,5 @@ private:
     bool caretOn_ = true;
     uint32_t caretTime_ = 0;
     SDL_Scancode endKey_ = SDL_SCANCODE_UNKNOWN;
+    HeldAtOpen heldAtOpen_;
 };

@@ -7,6 +7,14 @@
 // A key or button pressed and released again between two reads still shows
 // as down in the next read, so no short click is lost.
 //
+// Some pointers give absolute positions only (a tablet, a touchscreen, a
+// remote desktop or a virtual machine's tablet mouse, xdotool's moves): SDL's
+// relative mode reports no motion for them. While the mouse is held, a read
+// without relative motion takes the difference of the pointer's places on the
+// screen instead. The place is asked before SDL's events are gathered, so a
+// relative mouse's motion is in the same read as the place it led to and is
+// never counted twice.
+//
 // Exclusive use of the mouse is SDL's relative mouse mode: the desktop cursor
 // is hidden and motion is unbounded. A foreground device loses acquisition
 // when its window loses focus: its next read fails with ERR_INPUTLOST, later
@@ -21,6 +29,7 @@
 #include <new>
 #include <vector>
 
+#include "DesktopX11.h"
 #include "InputSdl.h"
 #include "PadSdl.h"
 #include "SdlPlatform.h"
@@ -167,6 +176,7 @@ struct Gathered {
     std::atomic<int32_t> dx{0}, dy{0}, dz{0};
     std::atomic<uint32_t> buttonsPressed{0};  // bit per button pressed since the last read
     std::array<std::atomic<bool>, 256> keysPressed{};
+    std::atomic<bool> forgetPointer{false};  // the window changed: the pointer's place is stale
 };
 Gathered& Events() {
     static Gathered gathered;
@@ -219,6 +229,7 @@ int SDLCALL WatchEvents(void* /*userdata*/, SDL_Event* e) {
             }
             break;
         case SDL_WINDOWEVENT:
+            g.forgetPointer = true;
             if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 OnFocusLost(e->window.windowID);
             }
@@ -321,6 +332,10 @@ public:
         if (data == nullptr || size != (keyboard ? 256u : sizeof(MouseState))) {
             return ERR_INVALIDARG;
         }
+        // The pointer's place first, then the events that led to it.
+        int pointerX = 0, pointerY = 0;
+        const bool pointer = !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr &&
+                             SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
         SDL_PumpEvents();
         if (acquired_ && (lost_ || (Foreground(flags_) && !InFront()))) {
             Lose();
@@ -334,7 +349,9 @@ public:
         if (keyboard) {
             ReadKeyboard(static_cast<uint8_t*>(data));
         } else {
-            ReadMouse(static_cast<MouseState*>(data));
+            MouseState* state = static_cast<MouseState*>(data);
+            ReadMouse(state);
+            AddAbsoluteMotion(state, pointer, pointerX, pointerY);
         }
         return S_OK_STATUS;
     }
@@ -384,10 +401,28 @@ private:
         }
     }
 
+    // A read without relative motion moves by the pointer's travel on the
+    // screen since the last read, while the mouse is held in relative mode.
+    void AddAbsoluteMotion(MouseState* state, bool pointer, int x, int y) {
+        const bool stale = Events().forgetPointer.exchange(false);
+        if (!pointer || SDL_GetRelativeMouseMode() != SDL_TRUE) {
+            pointerKnown_ = false;
+            return;
+        }
+        if (pointerKnown_ && !stale && state->lX == 0 && state->lY == 0) {
+            state->lX = x - pointerX_;
+            state->lY = y - pointerY_;
+        }
+        pointerKnown_ = true;
+        pointerX_ = x;
+        pointerY_ = y;
+    }
+
     // Forgets what happened before this point (motion counts from acquisition).
     void Discard() {
         Gathered& g = Events();
         if (kind_ == INPUTDEV_SYSMOUSE) {
+            pointerKnown_ = false;
             int x, y;
             SDL_GetRelativeMouseState(&x, &y);
             g.dx = 0;
@@ -450,6 +485,8 @@ private:
     bool hasFormat_ = false;
     bool acquired_ = false;
     std::atomic<bool> lost_{false};  // set by the event watch on focus loss
+    bool pointerKnown_ = false;      // the pointer's place at the last read
+    int pointerX_ = 0, pointerY_ = 0;
 };
 
 void OnFocusLost(Uint32 windowId) {
@@ -509,6 +546,10 @@ uint8_t KeyCodeOfScancode(int scancode) {
         return 0;
     }
     return KeyCodes()[static_cast<size_t>(scancode)];
+}
+
+void SdlInputForgetPointer() {
+    Events().forgetPointer = true;
 }
 
 bool InstallSdlInput() {

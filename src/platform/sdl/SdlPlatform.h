@@ -12,3 +12,5 @@ bool InstallSdlSound();
 void UninstallSdlWindowSystem();
 // Releases what the services still hold, at program exit.
 void ShutdownSdlPlatform();
+// The game's trace lines go to standard error when on; by default nowhere.
+void SdlSetTraceOutput(bool on);

@@ -31,6 +31,9 @@ struct SdlWindowContext {
     int clientHeight = 0;
     SDL_Texture* boxFrame = nullptr;  // frame-sized target the boxes are drawn into
     bool fullscreen = false;
+    // Fullscreen by the window itself, borderless over its display: there is
+    // no window manager to ask (a bare X session, a kiosk).
+    bool bareFullscreen = false;
     bool maximised = false;  // when in a window (kept while fullscreen, for the way back)
     SDL_Rect
         windowed{};  // place and size (points) of the window when neither maximised nor fullscreen
@@ -89,6 +92,9 @@ bool SdlIsFullscreenKey(const SDL_Event& event);
 // Fullscreen on the desktop (no mode change), or back to the window's place
 // and size. The player's choice is saved in the settings.
 void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen);
+// A window that started fullscreen where no window manager runs fills its
+// display by itself (called when it is shown).
+void SdlFullscreenWithoutWindowManager(SdlWindowContext& context);
 // The window's size or state changed: whether it is maximised, and its size
 // when it is neither maximised nor fullscreen (the size it gets back when
 // restored), are remembered for the next start.

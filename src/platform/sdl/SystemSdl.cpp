@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -206,7 +207,18 @@ const char* SdlWindowSystem::ErrorDescription(Status code) {
     return StatusDescription(code);
 }
 
+namespace {
+std::atomic<bool> g_traceOn{false};
+}  // namespace
+
+void SdlSetTraceOutput(bool on) {
+    g_traceOn = on;
+}
+
 void SdlWindowSystem::Trace(const char* file, int line, Status code, const char* text) {
+    if (!g_traceOn) {
+        return;
+    }
     std::string oneLine = text != nullptr ? text : "";
     for (char& c : oneLine) {
         if (c == '\n' || c == '\r') {

@@ -13,6 +13,7 @@
 #include "DesktopX11.h"
 #include "DialogSdl.h"
 #include "GfxOffscreen.h"
+#include "InputSdl.h"
 #include "PadSdl.h"
 #include "PicturesAhead.h"
 #include "SdlPlatform.h"
@@ -385,6 +386,9 @@ bool SdlWindowSystem::ShowWindow(WindowHandle window, int command) {
             SDL_ShowWindow(w);
             paintPending_ = true;
             break;
+    }
+    if (command != SW_HIDE && command != SW_MINIMIZE) {
+        SdlFullscreenWithoutWindowManager(record->context);
     }
     if (command != SW_HIDE && !record->shown && Framed(record->style)) {
         // Shown for the first time: the window manager's frame becomes known.
@@ -776,6 +780,7 @@ void SdlWindowSystem::EndModalInput() {
         // are not the game's.
         SdlPadsForgetPresses();
         ControlsAfterModal();
+        SdlInputForgetPointer();  // the desktop's pointer moved in the box
     }
 }
 
@@ -787,6 +792,11 @@ bool SdlWindowSystem::TakeModalEvent(SDL_Event* event) {
     *event = modalEvents_.front();
     modalEvents_.pop_front();
     return true;
+}
+
+std::vector<SDL_Event> SdlWindowSystem::PeekModalEvents() {
+    std::lock_guard<std::mutex> lock(modalMutex_);
+    return std::vector<SDL_Event>(modalEvents_.begin(), modalEvents_.end());
 }
 
 // What has arrived is queued (nothing is handled), and the request seen.
@@ -926,18 +936,57 @@ bool SdlWindowSystem::ValidateRect(WindowHandle window, const Rect* /*rect*/) {
 
 // ---- The window's size and state on the desktop ----
 
+namespace {
+
+// Without a window manager nobody answers SDL's request for fullscreen: the
+// window covers its display by itself, without a border, and comes back
+// bordered (the caller gives it its place and size).
+void BareFullscreen(SdlWindowContext& context, bool fill) {
+    SDL_Window* window = context.window;
+    context.bareFullscreen = fill;
+    if (!fill) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        return;
+    }
+    SDL_Rect bounds{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        return;
+    }
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
+}
+
+}  // namespace
+
+void SdlFullscreenWithoutWindowManager(SdlWindowContext& context) {
+    SDL_Window* window = context.window;
+    if (window == nullptr || !context.fullscreen || context.bareFullscreen ||
+        SdlX11HasWindowManager(window)) {
+        return;
+    }
+    SDL_SetWindowFullscreen(window, 0);  // asked for at creation, answered by nobody
+    BareFullscreen(context, true);
+}
+
 void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
     SDL_Window* window = context.window;
     if (window == nullptr) {
         return;
     }
-    const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                     SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool now =
+        context.bareFullscreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                      SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (now != fullscreen) {
         if (fullscreen) {
             SdlNoteWindowSize(context);
         }
-        if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        if (fullscreen ? !SdlX11HasWindowManager(window) : context.bareFullscreen) {
+            BareFullscreen(context, fullscreen);
+        } else if (SDL_SetWindowFullscreen(window,
+                                           fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
             SDL_Log("tumbaroo: fullscreen could not be %s: %s", fullscreen ? "entered" : "left",
                     SDL_GetError());
             return;

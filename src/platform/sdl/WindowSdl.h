@@ -113,6 +113,8 @@ public:
     static void InstallEventFilter();
     void EndModalInput();
     bool TakeModalEvent(SDL_Event* event);
+    // The events an outer box has taken and not handled yet (copies).
+    std::vector<SDL_Event> PeekModalEvents();
 
 private:
     struct ClassRecord {
