@@ -47,6 +47,10 @@ ControlContext CurrentControlContext() {
 ControlKind LastControlUsed() {
     return RecordedControlKind(Controls().LastUsed());
 }
+void SpreadMouseMotion(uint32_t now, uint32_t firstStep, uint32_t stepMs, uint32_t steps) {
+    Controls().SpreadMotion(now, firstStep, stepMs, steps);
+}
+
 void ControlsAfterModal() {
     Controls().AfterModal();
 }
@@ -175,8 +179,11 @@ void ControlFeed::OnMouseRead(MouseState* state) {
     const double top = menu ? kMenuSpeed : kPlaySpeed;
     const float stickY = menu ? pad_.stickY : 0.0f;
 
+    // The device's own reading counts, not the part of it this step got.
+    const int32_t moved = std::max(rawMotion_, std::abs(state->lX) + std::abs(state->lY));
+    rawMotion_ = 0;
     const bool mouseUsed =
-        std::abs(state->lX) + std::abs(state->lY) > 2 ||
+        moved > 2 ||
         ((state->rgbButtons[0] | state->rgbButtons[1] | state->rgbButtons[2]) & kDown) != 0;
     state->lX += static_cast<int32_t>(x_.Step(dirX, pad_.stickX, dt, top));
     state->lY += static_cast<int32_t>(y_.Step(dirY, stickY, dt, top));
@@ -211,6 +218,76 @@ void ControlFeed::OnMouseRead(MouseState* state) {
     }
 }
 
+void ControlFeed::Spread::EndFrame() {
+    if (read > 0 && read < steps) {
+        carryX += frameX - givenX;
+        carryY += frameY - givenY;
+    }
+    read = steps;
+}
+
+void ControlFeed::SpreadMotion(uint32_t now, uint32_t firstStep, uint32_t stepMs, uint32_t steps) {
+    Spread& s = spread_;
+    s.EndFrame();  // a frame whose steps did not all read gives the rest to this one
+    s.timed = s.steps > 0 || s.timed;
+    s.previous = s.now;
+    s.now = now;
+    s.firstStep = firstStep;
+    s.stepMs = stepMs;
+    s.steps = steps;
+    s.read = 0;
+}
+
+void ControlFeed::Forget() {
+    spread_.read = spread_.steps;
+    spread_.carryX = spread_.carryY = 0;
+}
+
+void ControlFeed::Share(MouseState* state) {
+    rawMotion_ = std::abs(state->lX) + std::abs(state->lY);
+    Spread& s = spread_;
+    if (s.read >= s.steps) {
+        // A reading outside the loop's steps: everything at once.
+        state->lX = static_cast<int32_t>(state->lX + s.carryX);
+        state->lY = static_cast<int32_t>(state->lY + s.carryY);
+        s.carryX = s.carryY = 0;
+        return;
+    }
+    int64_t x = 0, y = 0;
+    if (s.read == 0) {
+        s.frameX = state->lX;
+        s.frameY = state->lY;
+        s.givenX = s.givenY = 0;
+        x = s.carryX;  // what came in after the last frame's last step
+        y = s.carryY;
+        s.carryX = s.carryY = 0;
+    } else {
+        s.carryX += state->lX;  // came in during the frame, after its clock read
+        s.carryY += state->lY;
+    }
+    // The part of the frame's motion that came in by this step's time.
+    const uint32_t span = s.now - s.previous;
+    const uint32_t at = s.firstStep + s.read * s.stepMs;
+    const int32_t since = static_cast<int32_t>(at - s.previous);
+    int64_t part = span;
+    if (s.timed && span > 0 && since < static_cast<int32_t>(span)) {
+        part = since > 0 ? since : 0;
+    }
+    const int64_t whole = span > 0 ? span : 1;
+    const int64_t toX = span > 0 ? s.frameX * part / whole : s.frameX;
+    const int64_t toY = span > 0 ? s.frameY * part / whole : s.frameY;
+    x += toX - s.givenX;
+    y += toY - s.givenY;
+    s.givenX = toX;
+    s.givenY = toY;
+    state->lX = static_cast<int32_t>(x);
+    state->lY = static_cast<int32_t>(y);
+    if (++s.read == s.steps) {
+        s.carryX += s.frameX - s.givenX;
+        s.carryY += s.frameY - s.givenY;
+    }
+}
+
 // ---- The devices handed to the game ----
 
 namespace {
@@ -226,7 +303,14 @@ public:
     Status SetCooperativeLevel(WindowHandle window, uint32_t flags) override {
         return inner_->SetCooperativeLevel(window, flags);
     }
-    Status Acquire() override { return inner_->Acquire(); }
+    // Motion counts from acquisition: what was held back goes with the rest.
+    Status Acquire() override {
+        const Status result = inner_->Acquire();
+        if (kind_ == INPUTDEV_SYSMOUSE && result == S_OK_STATUS) {
+            Controls().Forget();
+        }
+        return result;
+    }
     Status Unacquire() override { return inner_->Unacquire(); }
     Status GetDeviceState(uint32_t size, void* data) override {
         const Status result = inner_->GetDeviceState(size, data);
@@ -234,6 +318,7 @@ public:
             if (kind_ == INPUTDEV_SYSKEYBOARD && size == 256) {
                 Controls().OnKeyboardRead(static_cast<uint8_t*>(data));
             } else if (kind_ == INPUTDEV_SYSMOUSE && size == sizeof(MouseState)) {
+                Controls().Share(static_cast<MouseState*>(data));
                 Controls().OnMouseRead(static_cast<MouseState*>(data));
             }
         }

@@ -35,6 +35,14 @@ public:
     // After a mouse read: adds the slide motion and the buttons.
     void OnMouseRead(MouseState* state);
 
+    // The next `steps` mouse readings share the motion the first of them
+    // finds (see SpreadMouseMotion); Share hands one reading its part of the
+    // device's motion (before the slides are added); Forget drops what is
+    // held back for later steps (motion counts from the device's acquisition).
+    void SpreadMotion(uint32_t now, uint32_t firstStep, uint32_t stepMs, uint32_t steps);
+    void Share(MouseState* state);
+    void Forget();
+
 private:
     enum Source : int {
         SRC_UP,
@@ -75,6 +83,22 @@ private:
     bool rearm_ = false;
     bool stale_[SRC_COUNT] = {};
     Axis x_, y_;
+    // The shown frame whose steps share the mouse motion.
+    struct Spread {
+        bool timed = false;      // `previous` is known
+        uint32_t previous = 0;   // the clock read of the frame before
+        uint32_t now = 0;        // this frame's clock read
+        uint32_t firstStep = 0;  // its steps' times
+        uint32_t stepMs = 0;
+        uint32_t steps = 0;
+        uint32_t read = 0;               // readings of it so far
+        int64_t frameX = 0, frameY = 0;  // the motion its first reading found
+        int64_t givenX = 0, givenY = 0;  // ... handed out so far
+        int64_t carryX = 0, carryY = 0;  // for the next frame's first step
+        void EndFrame();                 // what was not handed out goes to carry
+    };
+    Spread spread_;
+    int32_t rawMotion_ = 0;  // the device's last reading, before it was shared
 };
 
 // The program's one feed.

@@ -106,10 +106,17 @@ void DrawFrame(uint32_t clearColour, Content content) {
         REPORT_ERROR(hr, "g_pd3dDevice->Present");
 }
 
-void DrawScoreTexts() {
-    // The ranking counts the medal points that are not paid yet; the name
-    // entry at the end of the game reads it, so it is kept even without a font.
+// The ranking counts the medal points that are not paid yet; the name entry
+// at the end of the game reads it, so it is kept even without a font or a
+// shown frame.
+void UpdateRanking() {
     g_ranking = RankOfScore(g_score + static_cast<uint32_t>(g_medalBonus));
+}
+
+bool s_frameShown = true;
+
+void DrawScoreTexts() {
+    UpdateRanking();
     if (g_pFont == nullptr) {
         return;
     }
@@ -327,8 +334,16 @@ void LoadBackground() {
     FILL_QUAD_BUFFER(buffer, kBackgroundQuad, "Vertices->Lock(BACKGROUND)", "Unlock(BACKGROUND)");
 }
 
+void SetFrameShown(bool shown) {
+    s_frameShown = shown;
+}
+
+bool FrameShown() {
+    return s_frameShown;
+}
+
 void DrawMenuFrame() {
-    if (g_pd3dDevice == nullptr) {
+    if (g_pd3dDevice == nullptr || !s_frameShown) {
         return;
     }
     DrawFrame(kMenuClearColour, [] {
@@ -351,6 +366,12 @@ void DrawMenuFrame() {
 
 void DrawGameFrame() {
     if (g_pd3dDevice == nullptr) {
+        return;
+    }
+    if (!s_frameShown && !g_showHelp && !g_showHighScores) {
+        if (g_gameState != STATE_GAMEOVER) {
+            UpdateRanking();
+        }
         return;
     }
     DrawFrame(kGameClearColour, [] {

@@ -72,6 +72,13 @@ void SetupRenderStates(float width, float height);
 void CreateScoreFont();
 // Creates the background texture and its quad.
 void LoadBackground();
+// Whether the frames the next frame steps draw reach the screen (true until
+// the main loop says otherwise). A frame that is not shown draws nothing and
+// presents nothing; only the ranking, which the name entry reads, is kept up
+// to date. A game frame after which a box opens is drawn all the same, so the
+// box stands over the game as it is.
+void SetFrameShown(bool shown);
+bool FrameShown();
 // The logo, the splash or the menu with the hand cursor, by g_gameState.
 void DrawMenuFrame();
 // The scene, then (except in STATE_GAMEOVER) the score and ranking texts.

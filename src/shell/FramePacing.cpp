@@ -1,21 +1,20 @@
-// The main loop's pacing to the display's refresh rate.
+// The main loop's pacing: steps 5 ms apart, at most one shown frame per refresh.
 #include "shell/FramePacing.h"
 
-#include "game/GameState.h"
+#include "platform/Controls.h"
 #include "platform/Window.h"
 #include "shell/TumbarooMain.h"
 
 namespace {
 constexpr uint64_t kRateReadEveryUs = 1000000;  // the window may move to another display
-constexpr uint32_t kMinFrameMs = 5;             // the frame step's minimum, on its own clock
-constexpr uint64_t kClockTickPollUs = 100;
-constexpr int kClockTickPolls = 20;  // at most 2 ms: the clock has ticked long before
 }  // namespace
 
 void FramePacer::Begin(FrameRate rate, bool presentWaits) {
     rate_ = rate;
     presentWaits_ = presentWaits;
     started_ = false;
+    frameStarted_ = false;
+    frameShown_ = false;
     ReadRefreshRate(Win().TimeGetMicroseconds());
 }
 
@@ -24,45 +23,84 @@ void FramePacer::ReadRefreshRate(uint64_t now) {
     if (hz == 0) {
         hz = kDefaultRefreshHz;
     }
-    periodUs_ = 1000000u / hz;
+    periodUs_ = (1000000u + hz - 1) / hz;  // rounded up: never more frames than refreshes
     rateReadUs_ = now;
 }
 
 void FramePacer::WaitForFrame() {
     WindowSystem& win = Win();
+    frameStarted_ = false;
+    frameShown_ = false;
     uint64_t now = win.TimeGetMicroseconds();
     if (!started_) {
-        started_ = true;
         lastUs_ = now;
         dueUs_ = now + periodUs_;
         return;  // the first frame at once
     }
-    if (rate_ == FrameRate::Display && now - rateReadUs_ >= kRateReadEveryUs) {
+    if (rate_ == FrameRate::Max) {
+        // Until the millisecond clock reaches the next step. It had reached
+        // the last reading no later than just after it was read, so it
+        // reaches the next step no later than as many milliseconds after that.
+        const int32_t ahead = static_cast<int32_t>(lastStep_ + kStepMs - readMs_);
+        if (ahead > 0) {
+            win.WaitUntil(readUs_ + static_cast<uint64_t>(ahead) * 1000u, false);
+        }
+        lastUs_ = win.TimeGetMicroseconds();
+        return;
+    }
+    if (now - rateReadUs_ >= kRateReadEveryUs) {
         ReadRefreshRate(now);
     }
-
-    // Never closer than the frame step's minimum. Its millisecond clock may
-    // round the gap down, so a frame waits for that clock too.
-    win.WaitUntil(lastUs_ + kMinFrameGapUs, false);
-    for (int i = 0; i < kClockTickPolls && win.TimeGetTime() - g_frameTime < kMinFrameMs; ++i) {
-        win.WaitUntil(win.TimeGetMicroseconds() + kClockTickPollUs, false);
-    }
-
-    bool byEvent = false;
-    if (rate_ == FrameRate::Display) {
-        if (presentWaits_) {
-            // Present has waited for the refresh; half a period more guards
-            // against a display that stops waiting (a hidden window).
-            win.WaitUntil(lastUs_ + periodUs_ / 2, false);
-        } else {
-            byEvent = win.WaitUntil(dueUs_, true);
-        }
+    if (presentWaits_) {
+        // Present has waited for the refresh; half a period more guards
+        // against a display that stops waiting (a hidden window).
+        win.WaitUntil(lastUs_ + periodUs_ / 2, false);
+    } else {
+        win.WaitUntil(dueUs_, false);
     }
     now = win.TimeGetMicroseconds();
     lastUs_ = now;
-    if (byEvent || dueUs_ + periodUs_ <= now) {
-        dueUs_ = now + periodUs_;  // a new rhythm from this frame (input, or after a stall)
+    if (dueUs_ + periodUs_ <= now) {
+        dueUs_ = now + periodUs_;  // a new rhythm after a stall
     } else {
         dueUs_ += periodUs_;  // the display's rhythm, whatever each wake-up's delay
     }
+}
+
+uint32_t FramePacer::StepsDue(uint32_t now) const {
+    const uint32_t gap = now - lastStep_;  // unsigned: a wrap of the clock is harmless
+    if (gap < kStepMs) {
+        return 0;
+    }
+    if (gap > kMaxCatchUpMs) {
+        return 1;
+    }
+    return gap / kStepMs;
+}
+
+bool FramePacer::NextStep(LoopStep* step) {
+    if (frameShown_ && rate_ == FrameRate::Display) {
+        return false;  // one shown frame per refresh
+    }
+    WindowSystem& win = Win();
+    const uint32_t now = win.TimeGetTime();
+    readMs_ = now;
+    readUs_ = win.TimeGetMicroseconds();
+    const uint32_t due = started_ ? StepsDue(now) : 1;
+    if (due == 0) {
+        return false;
+    }
+    // The first step, or one over the whole gap; otherwise the next 5 ms on.
+    const bool atNow = !started_ || now - lastStep_ > kMaxCatchUpMs;
+    const uint32_t at = atNow ? now : lastStep_ + kStepMs;
+    if (!frameStarted_) {
+        frameStarted_ = true;
+        SpreadMouseMotion(now, at, kStepMs, due);
+    }
+    lastStep_ = at;
+    started_ = true;
+    step->now = lastStep_;
+    step->shown = rate_ == FrameRate::Max || due == 1;
+    frameShown_ = frameShown_ || step->shown;
+    return true;
 }

@@ -91,7 +91,7 @@ bool WaitUntil(uint32_t stamp, uint32_t duration) {
     return false;
 }
 
-// The main loop: the wait for the frame, at most one message, then the frame.
+// The main loop: the wait for the shown frame, then its steps.
 int RunMainLoop() {
     // Present waits for the display's refresh where the renderer can.
     const FrameRate rate = TheSettings().current.frameRate;
@@ -99,32 +99,10 @@ int RunMainLoop() {
                               Succeeded(g_pd3dDevice->SetPresentInterval(1));
     FramePacer pacer;
     pacer.Begin(rate, presentWaits);
-    for (;;) {
-        pacer.WaitForFrame();
-        Msg msg;
-        if (Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            const int got = Win().GetMessage(&msg, nullptr, 0, 0);
-            if (got == 0) {
-                return static_cast<int>(msg.wParam);
-            }
-            if (got > 0) {
-                Win().TranslateMessage(&msg);
-                Win().DispatchMessage(&msg);
-            }
-        }
-        if (s_windowDestroyed) {
-            continue;  // the quit message is already waiting
-        }
-        const uint32_t lastFrame = g_frameTime;
-        StepFrame(Win().TimeGetTime());
-        if (g_frameTime != lastFrame) {
-            AfterFrame();
-        }
-        ApplySoundControls();
-        if (g_quit) {
-            return 0;
-        }
+    int exitCode = 0;
+    while (RunLoopPass(pacer, &exitCode)) {
     }
+    return exitCode;
 }
 
 void Shutdown() {
@@ -136,6 +114,44 @@ void Shutdown() {
 
 ModuleHandle g_hInstance = nullptr;
 CursorHandle g_hCursor = nullptr;
+
+bool RunLoopPass(FramePacer& pacer, int* exitCode) {
+    pacer.WaitForFrame();
+    for (;;) {
+        // The message comes before the step's clock is read, as before a frame.
+        Msg msg;
+        if (Win().PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            const int got = Win().GetMessage(&msg, nullptr, 0, 0);
+            if (got == 0) {
+                *exitCode = static_cast<int>(msg.wParam);
+                return false;
+            }
+            if (got > 0) {
+                Win().TranslateMessage(&msg);
+                Win().DispatchMessage(&msg);
+            }
+        }
+        if (s_windowDestroyed) {
+            continue;  // the quit message is already waiting
+        }
+        LoopStep step;
+        if (!pacer.NextStep(&step)) {
+            return true;
+        }
+        SetFrameShown(step.shown);
+        const uint32_t lastFrame = g_frameTime;
+        StepFrame(step.now);
+        SetFrameShown(true);
+        if (g_frameTime != lastFrame) {
+            AfterFrame();
+        }
+        ApplySoundControls();
+        if (g_quit) {
+            *exitCode = 0;
+            return false;
+        }
+    }
+}
 
 int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* /*cmdLine*/,
             int /*showCmd*/) {

@@ -22,6 +22,13 @@ int WinMain(ModuleHandle hInstance, ModuleHandle hPrevInstance, const char* cmdL
 // platform's entry point calls once it has installed its services.
 int TumbarooMain();
 
+class FramePacer;
+// One pass of the main loop: the pacer's wait for the next shown frame, then
+// each step that fell due, after at most one window message, the last of them
+// drawn and shown (shell/FramePacing.h). False when the loop ends, with the
+// program's exit code in `exitCode`.
+bool RunLoopPass(FramePacer& pacer, int* exitCode);
+
 // The window procedure of the class "Tumbaroo".
 LResult WndProc(WindowHandle hWnd, uint32_t message, WParam wParam, LParam lParam);
 

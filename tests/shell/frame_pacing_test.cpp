@@ -1,7 +1,8 @@
-// The main loop's pacing on the test clock: frames per second at the
-// display's rate, the max rate, input bringing a frame forward, vertical
-// sync, the frame step's 5 ms rule, and the wait placed before the frame
-// reads its input.
+// The main loop's pacing on the test clock: steps 5 ms apart at any display
+// rate, with and without vertical sync or input, one shown frame per refresh,
+// every step shown at the max rate, late steps caught up and a stall taken as
+// one step, the mouse motion of a frame shared by its steps, and the wait
+// placed before the frame reads its input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "double/WindowDouble.h"
 #include "frontend/Menu.h"
 #include "game/GameState.h"
+#include "input/Input.h"
+#include "platform/Controls.h"
 #include "shell/FramePacing.h"
 #include "shell/TumbarooMain.h"
 
@@ -27,58 +30,91 @@ protected:
         g_frameTime = 0;
     }
 
-    // Runs the pacer for `seconds` of the test clock, each frame taking
-    // `frameCostUs` (the frame step stamps g_frameTime as it starts); returns
-    // the microsecond times at which the frames started.
-    std::vector<uint64_t> Run(FramePacer& pacer, double seconds, uint64_t frameCostUs = 1000) {
-        std::vector<uint64_t> starts;
+    struct Run {
+        std::vector<LoopStep> steps;
+        std::vector<uint64_t> shownAt;  // microsecond clock at each shown step
+    };
+    // Runs the pacer for `seconds` of the test clock. Each step costs
+    // `stepCostUs`; with `vsync` Present holds a shown step until the next
+    // refresh; with `moving` an input event arrives in the middle of every frame.
+    Run RunFor(FramePacer& pacer, double seconds, bool vsync = false, bool moving = false,
+               uint64_t stepCostUs = 100) {
+        Run run;
         const uint64_t end = win_->TimeGetMicroseconds() + static_cast<uint64_t>(seconds * 1e6);
         while (win_->TimeGetMicroseconds() < end) {
             pacer.WaitForFrame();
-            starts.push_back(win_->TimeGetMicroseconds());
-            g_frameTime = win_->TimeGetTime();
-            Advance(frameCostUs);
+            if (moving) {
+                win_->eventAtMicros = win_->TimeGetMicroseconds() + pacer.PeriodUs() / 3;
+            }
+            LoopStep step;
+            while (pacer.NextStep(&step)) {
+                run.steps.push_back(step);
+                Advance(stepCostUs);
+                if (step.shown) {
+                    run.shownAt.push_back(win_->TimeGetMicroseconds());
+                    if (vsync) {
+                        const uint64_t period = pacer.PeriodUs();
+                        Advance(period - win_->TimeGetMicroseconds() % period);
+                    }
+                }
+            }
         }
-        return starts;
+        return run;
     }
     void Advance(uint64_t us) {
         const uint64_t t = win_->TimeGetMicroseconds() + us;
         win_->now = static_cast<uint32_t>(t / 1000);
         win_->subMicros = static_cast<uint32_t>(t % 1000);
     }
-    static size_t FramesWithin(const std::vector<uint64_t>& starts, uint64_t from, uint64_t to) {
+    static size_t Within(const std::vector<uint64_t>& times, uint64_t from, uint64_t to) {
         size_t n = 0;
-        for (uint64_t s : starts) {
-            n += s >= from && s < to;
+        for (uint64_t t : times) {
+            n += t >= from && t < to;
         }
         return n;
+    }
+    static void ExpectStepsFiveMsApart(const std::vector<LoopStep>& steps) {
+        for (size_t i = 1; i < steps.size(); ++i) {
+            ASSERT_EQ(steps[i].now - steps[i - 1].now, kStepMs) << "step " << i;
+        }
     }
 
     WindowDouble* win_ = nullptr;
 };
 
-TEST_F(FramePacingTest, FramesFollowTheDisplaysRefreshRate) {
+TEST_F(FramePacingTest, StepsAre5MsApartAndOneIsShownPerRefreshAtAnyRate) {
     struct Case {
         uint32_t reported;  // what the display says (0 = nothing)
-        size_t perSecond;
+        bool vsync;
+        bool moving;
     };
-    for (const Case c : {Case{60, 60}, Case{144, 144}, Case{75, 75}, Case{0, 60}}) {
-        SCOPED_TRACE(c.reported);
+    const Case cases[] = {{60, false, false}, {60, false, true},   {60, true, false},
+                          {60, true, true},   {144, false, false}, {144, false, true},
+                          {144, true, true},  {0, false, true}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.reported << " Hz, vsync " << c.vsync << ", moving " << c.moving);
         win_->refreshRate = c.reported;
+        win_->waits.clear();
         FramePacer pacer;
-        pacer.Begin(FrameRate::Display, false);
-        const std::vector<uint64_t> starts = Run(pacer, 3.0);
-        // The second second, away from the start.
-        const uint64_t from = starts.front() + 1000000;
-        const size_t frames = FramesWithin(starts, from, from + 1000000);
-        EXPECT_GE(frames, c.perSecond - 1);
-        EXPECT_LE(frames, c.perSecond + 1);
-        // Evenly spaced: the rhythm does not drift with each wake-up.
-        const uint64_t period = 1000000 / (c.reported == 0 ? 60 : c.reported);
-        for (size_t i = 2; i < starts.size(); ++i) {
-            EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), double(period), 1.0);
+        pacer.Begin(FrameRate::Display, c.vsync);
+        const Run run = RunFor(pacer, 3.0, c.vsync, c.moving);
+        ExpectStepsFiveMsApart(run.steps);
+        // The second second: 200 steps, and as many shown frames as refreshes.
+        const uint32_t hz = c.reported == 0 ? 60 : c.reported;
+        const uint64_t from = run.shownAt.front() + 1000000;
+        EXPECT_LE(Within(run.shownAt, from, from + 1000000), hz);
+        EXPECT_GE(Within(run.shownAt, from, from + 1000000), hz - 1);
+        // Every frame shows its last step and no other.
+        for (size_t i = 0; i + 1 < run.steps.size(); ++i) {
+            if (run.steps[i].shown) {
+                EXPECT_GE(run.steps[i + 1].now - run.steps[i].now, kStepMs);
+            }
         }
-        // Nothing but precise waits: no 1 ms sleeps.
+        // Input never brings a frame forward, and nothing sleeps in 1 ms steps.
+        for (const WindowDouble::Wait& w : win_->waits) {
+            EXPECT_FALSE(w.wakeOnEvent);
+        }
         EXPECT_TRUE(win_->sleeps.empty());
     }
 }
@@ -87,27 +123,27 @@ TEST_F(FramePacingTest, ADisplayThatChangesItsRateIsFollowedWithinASecond) {
     win_->refreshRate = 60;
     FramePacer pacer;
     pacer.Begin(FrameRate::Display, false);
-    Run(pacer, 0.5);
+    RunFor(pacer, 0.5);
     win_->refreshRate = 120;  // the window moved to another screen
-    const std::vector<uint64_t> starts = Run(pacer, 2.5);
-    const uint64_t from = starts.front() + 1500000;
-    const size_t frames = FramesWithin(starts, from, from + 1000000);
+    const Run run = RunFor(pacer, 2.5);
+    const uint64_t from = run.shownAt.front() + 1500000;
+    const size_t frames = Within(run.shownAt, from, from + 1000000);
     EXPECT_GE(frames, 119u);
-    EXPECT_LE(frames, 121u);
+    EXPECT_LE(frames, 120u);
+    ExpectStepsFiveMsApart(run.steps);
 }
 
-TEST_F(FramePacingTest, MaxGivesAFrameEvery5MsWithOneWaitPerGap) {
+TEST_F(FramePacingTest, MaxShowsAStepEvery5Ms) {
     win_->refreshRate = 60;
     FramePacer pacer;
     pacer.Begin(FrameRate::Max, false);
-    const std::vector<uint64_t> starts = Run(pacer, 2.0);
-    const uint64_t from = starts.front() + 500000;
-    const size_t frames = FramesWithin(starts, from, from + 1000000);
-    EXPECT_GE(frames, 199u);
-    EXPECT_LE(frames, 201u);
-    for (size_t i = 1; i < starts.size(); ++i) {
-        EXPECT_GE(starts[i] - starts[i - 1], kMinFrameGapUs);
+    const Run run = RunFor(pacer, 2.0, false, true);
+    ExpectStepsFiveMsApart(run.steps);
+    for (const LoopStep& s : run.steps) {
+        EXPECT_TRUE(s.shown);
     }
+    const uint64_t from = run.shownAt.front() + 500000;
+    EXPECT_EQ(Within(run.shownAt, from, from + 1000000), 200u);
     // The rest of each gap is slept at once, never in 1 ms steps.
     EXPECT_TRUE(win_->sleeps.empty());
     for (const WindowDouble::Wait& w : win_->waits) {
@@ -115,83 +151,84 @@ TEST_F(FramePacingTest, MaxGivesAFrameEvery5MsWithOneWaitPerGap) {
     }
 }
 
-TEST_F(FramePacingTest, InputBringsTheFrameForwardButNeverCloserThan5Ms) {
-    win_->refreshRate = 60;
-    FramePacer pacer;
-    pacer.Begin(FrameRate::Display, false);
-    Run(pacer, 0.2);  // settled into the rhythm
-    struct Case {
-        uint64_t inputAfterUs;  // after the last frame's start
-        uint64_t frameAfterUs;  // when the next frame starts
-    };
-    for (const Case c : {Case{9000, 9000}, Case{2000, kMinFrameGapUs}, Case{5000, 5000},
-                         Case{16000, 16000}, Case{30000, 16666}}) {
-        SCOPED_TRACE(c.inputAfterUs);
-        pacer.WaitForFrame();
-        const uint64_t last = win_->TimeGetMicroseconds();
-        g_frameTime = win_->TimeGetTime();
-        win_->eventAtMicros = last + c.inputAfterUs;
-        Advance(1000);
-        pacer.WaitForFrame();
-        const uint64_t next = win_->TimeGetMicroseconds();
-        EXPECT_NEAR(static_cast<double>(next - last), static_cast<double>(c.frameAfterUs), 1.0);
-        EXPECT_GE(win_->TimeGetTime() - g_frameTime, 5u);  // the frame step will run it
-        g_frameTime = win_->TimeGetTime();
-        win_->eventAtMicros = UINT64_MAX;
-        Advance(1000);
-    }
-    // After a frame brought forward the next one comes a whole period later.
-    pacer.WaitForFrame();
-    const uint64_t last = win_->TimeGetMicroseconds();
-    g_frameTime = win_->TimeGetTime();
-    win_->eventAtMicros = last + 7000;
-    pacer.WaitForFrame();
-    const uint64_t early = win_->TimeGetMicroseconds();
-    g_frameTime = win_->TimeGetTime();
-    EXPECT_EQ(early - last, 7000u);
-    pacer.WaitForFrame();
-    EXPECT_NEAR(static_cast<double>(win_->TimeGetMicroseconds() - early), 16666.0, 1.0);
-}
-
-TEST_F(FramePacingTest, WithVerticalSyncPresentWaitsAndThePacerOnlyGuards) {
-    win_->refreshRate = 60;
-    FramePacer pacer;
-    pacer.Begin(FrameRate::Display, true);
-    // Present waits for the refresh: each frame takes the whole period.
-    std::vector<uint64_t> starts = Run(pacer, 1.0, 16667);
-    for (size_t i = 1; i < starts.size(); ++i) {
-        EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), 16667.0, 1.0);
-    }
-    // A display that stops waiting (a hidden window) still gets at most
-    // two frames per refresh.
-    starts = Run(pacer, 1.0, 100);
-    for (size_t i = 1; i < starts.size(); ++i) {
-        EXPECT_GE(starts[i] - starts[i - 1], 8333u);
-    }
-}
-
-// The frame step's own millisecond clock may read a 5 ms gap as 4 ms (its
-// stamp is taken a little after the pacer let the frame go); the pacer never
-// lets a frame go that the frame step would skip.
-TEST_F(FramePacingTest, AFrameWaitsForTheFrameStepsClockToo) {
-    for (const uint32_t phase : {0u, 500u, 850u, 999u}) {
-        SCOPED_TRACE(phase);
+// Steps that fell behind are caught up 5 ms apart, the last of them shown; a
+// gap longer than 100 ms is one step, which the frame step clamps to 100 ms.
+TEST_F(FramePacingTest, LateStepsAreCaughtUpAndAStallIsOneStep) {
+    for (const FrameRate rate : {FrameRate::Display, FrameRate::Max}) {
+        SCOPED_TRACE(FrameRateName(rate));
+        win_->refreshRate = 60;
         FramePacer pacer;
-        pacer.Begin(FrameRate::Max, false);
-        win_->SetTime(20000);
-        win_->subMicros = phase;
-        for (int i = 0; i < 20; ++i) {
+        pacer.Begin(rate, false);
+        const Run before = RunFor(pacer, 0.2);
+        const uint32_t last = before.steps.back().now;
+        struct Case {
+            uint32_t lateMs;  // past the step that was due next
+            size_t steps;     // run at once
+        };
+        for (const Case c : {Case{40, 9}, Case{95, 20}, Case{250, 1}}) {
+            SCOPED_TRACE(c.lateMs);
+            const Run settle = RunFor(pacer, 0.05);
+            const uint32_t due = settle.steps.back().now + kStepMs;
+            Advance((due + c.lateMs - win_->TimeGetTime()) * 1000);
             pacer.WaitForFrame();
-            Advance(150);  // the messages of the iteration
-            const uint32_t gap = win_->TimeGetTime() - g_frameTime;
-            if (i > 0) {
-                EXPECT_GE(gap, 5u);
-                EXPECT_LE(gap, 6u);
+            std::vector<LoopStep> steps;
+            LoopStep step;
+            while (pacer.NextStep(&step)) {
+                steps.push_back(step);
             }
-            g_frameTime = win_->TimeGetTime();
-            Advance(333);
+            ASSERT_EQ(steps.size(), c.steps);
+            if (c.steps > 1) {
+                EXPECT_EQ(steps.front().now, due);
+                ExpectStepsFiveMsApart(steps);
+            } else {
+                EXPECT_EQ(steps.front().now, win_->TimeGetTime());  // the whole gap
+            }
+            EXPECT_TRUE(steps.back().shown);
+            for (size_t i = 0; i + 1 < steps.size(); ++i) {
+                EXPECT_EQ(steps[i].shown, rate == FrameRate::Max);
+            }
+        }
+        EXPECT_GT(last, 0u);
+    }
+}
+
+// The steps of a shown frame share its mouse motion by time: a mouse moving
+// one unit per millisecond gives every step 5 units, whatever the frames, as
+// steps that each read the mouse at their own time would have seen it.
+TEST_F(FramePacingTest, TheStepsOfAFrameShareItsMouseMotionByTime) {
+    InputDouble& input = InstallInputDouble();
+    InitInput(nullptr);
+    ASSERT_NE(g_pMouse, nullptr);
+    struct Frame {
+        uint32_t now;        // the frame's clock read
+        uint32_t firstStep;  // its steps, 5 ms apart
+        uint32_t steps;
+        int32_t dx;                  // the motion that came in since the frame before
+        std::vector<int32_t> reads;  // what the steps' readings get
+    };
+    const Frame frames[] = {
+        {1000, 1000, 1, 7, {7}},          // the first frame: everything
+        {1017, 1005, 3, 17, {5, 5, 5}},   // 2 units came after the last step
+        {1033, 1020, 3, 16, {5, 5, 5}},   // ... and reach the next frame's first
+        {1040, 1035, 1, 7, {5}},          // 144 Hz
+        {1047, 1040, 2, -7, {5, -5}},     // turning back
+        {1300, 1300, 1, -40, {-42}},      // a stall: one step takes everything
+        {1317, 1305, 3, 17, {5}},         // a frame whose later steps did not read ...
+        {1333, 1320, 3, 16, {15, 5, 5}},  // ... gives its rest to the next
+        {1350, 1335, 4, -34, {-1, -10, -10, -10}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.now);
+        input.MoveMouse(f.dx, -f.dx);
+        SpreadMouseMotion(f.now, f.firstStep, kStepMs, f.steps);
+        for (const int32_t expected : f.reads) {
+            MouseState state;
+            ASSERT_EQ(g_pMouse->GetDeviceState(sizeof state, &state), S_OK_STATUS);
+            EXPECT_EQ(state.lX, expected);
+            EXPECT_EQ(state.lY, -expected);
         }
     }
+    ReleaseInput();
 }
 
 // The whole program on the doubles: every iteration of the main loop waits
@@ -216,8 +253,8 @@ protected:
     }
 
     // Runs the program until `frames` frames of the loop were presented (then
-    // Q is pressed, and the frame that reads it is the last); returns the
-    // microsecond clock at every Present of the loop.
+    // Q is pressed, and the step that reads it is the last; at the display's rate it is not shown);
+    // returns the microsecond clock at every Present of the loop.
     std::vector<uint64_t> RunFrames(int frames) {
         std::vector<uint64_t> presents;
         readsAfterWait_ = true;
@@ -250,26 +287,18 @@ TEST_F(PacedLoopTest, TheLoopWaitsBeforeEachFrameReadsItsInput) {
     win_->refreshRate = 60;
     TheSettings().current.frameRate = FrameRate::Display;
     const std::vector<uint64_t> presents = RunFrames(61);
-    ASSERT_EQ(presents.size(), 62u);
+    ASSERT_EQ(presents.size(), 61u);
     // A second of frames at the display's rate.
     EXPECT_NEAR(static_cast<double>(presents[60] - presents[0]), 1e6, 100.0);
     EXPECT_TRUE(readsAfterWait_);
-    // In every iteration but the first (at once) the wait comes before the
-    // message and the frame.
-    bool waited = true;
-    bool waitedBeforeEveryPeek = true;
+    // A message read before each of the second's 200 steps, shown or not, and
+    // one that finds the frame has no more.
     int peeks = 0;
     for (const std::string& call : win_->calls) {
-        if (call == "WaitUntil") {
-            waited = true;
-        } else if (call == "PeekMessage") {
-            waitedBeforeEveryPeek = waitedBeforeEveryPeek && waited;
-            waited = false;
-            ++peeks;
-        }
+        peeks += call == "PeekMessage";
     }
-    EXPECT_TRUE(waitedBeforeEveryPeek);
-    EXPECT_GE(peeks, 61);
+    EXPECT_GE(peeks, 200 + 60);
+    EXPECT_LE(peeks, 206 + 62);
     // Vertical sync was asked for; the double's renderer has none, so the loop sleeps.
     EXPECT_EQ(gfx_->Count("SetPresentInterval"), 1);
     EXPECT_EQ(gfx_->presentInterval, 0u);

@@ -27,6 +27,16 @@ enum ControlContext : uint32_t {
 void SetControlContext(ControlContext context, uint32_t now);
 ControlContext CurrentControlContext();
 
+// The main loop has read the clock at `now` and is about to run `steps` frame
+// steps one after another for one shown frame, the first at `firstStep`, the
+// others `stepMs` apart. The mouse motion the next reading finds came in
+// since the previous frame's clock read; as if the mouse had moved steadily
+// in between, each step's reading gets the part that came in after the step
+// before it and by its own time, as steps that each ran at their own time
+// would have read it. The part after the last step goes to the next frame's
+// first step. A single step at `now` reads everything, as before.
+void SpreadMouseMotion(uint32_t now, uint32_t firstStep, uint32_t stepMs, uint32_t steps);
+
 // The kind of control the player used last (for the on-screen prompts).
 enum ControlKind : uint32_t { CONTROL_MOUSE = 0, CONTROL_KEYBOARD = 1, CONTROL_PAD = 2 };
 ControlKind LastControlUsed();
