@@ -526,3 +526,84 @@ TEST(MixerTest, RefusesWhatItCannotPlay) {
 }
 
 }  // namespace
+
+// The audio thread sleeps only while nothing can sound: a wait of a whole
+// minute that returns at once (false) means the mixer had something to play.
+TEST(MixerTest, WaitsOnlyWhileNothingCanSound) {
+    constexpr auto kMinute = std::chrono::milliseconds(60000);
+    const WaveFormat f = Format(16, 1, kRate);
+    struct Case {
+        const char* name;
+        std::function<void(Mixer&, Mixer::Id)> state;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"nothing played", [](Mixer&, Mixer::Id) {}, true},
+        {"a buffer playing", [](Mixer& m, Mixer::Id id) { m.Play(id, true); }, false},
+        {"a buffer fading out",
+         [](Mixer& m, Mixer::Id id) {
+             m.Play(id, true);
+             MixFrames(m, 512);
+             m.Stop(id);
+         },
+         false},
+        {"a stopped buffer faded out",
+         [](Mixer& m, Mixer::Id id) {
+             m.Play(id, true);
+             MixFrames(m, 512);
+             m.Stop(id);
+             MixFrames(m, 4096);
+         },
+         true},
+        {"the stream playing",
+         [&](Mixer& m, Mixer::Id) {
+             m.OpenStream(f, 4800);
+             m.SetStreamPaused(false);
+         },
+         false},
+        {"the stream paused and faded",
+         [&](Mixer& m, Mixer::Id) {
+             m.OpenStream(f, 4800);
+             std::vector<int16_t> samples(4800, 8000);
+             m.WriteStream(samples.data(), 4800);
+             m.SetStreamPaused(false);
+             MixFrames(m, 512);
+             m.SetStreamPaused(true);
+             MixFrames(m, 9600);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mixer mixer(kRate);
+        const Mixer::Id id = AddSine(mixer, kRate, 440, 0.5, kRate);
+        MixFrames(mixer, 1024);  // two blocks of silence: nothing held back
+        c.state(mixer, id);
+        if (c.waits) {
+            // A sound started from another thread ends the wait at once.
+            std::thread starter([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                mixer.Play(id, false);
+            });
+            EXPECT_TRUE(mixer.WaitWhileSilent(kMinute));
+            starter.join();
+            EXPECT_FALSE(mixer.WaitWhileSilent(kMinute));
+            const std::vector<float> out = MixFrames(mixer, 2048);
+            EXPECT_GT(Rms(out, 0, 1024, 2048), 0.1);  // mixed straight after the wait
+        } else {
+            EXPECT_FALSE(mixer.WaitWhileSilent(kMinute));
+        }
+    }
+}
+
+TEST(MixerTest, ClosingEndsEveryWait) {
+    Mixer mixer(kRate);
+    MixFrames(mixer, 1024);
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mixer.StopWaiting();
+    });
+    EXPECT_TRUE(mixer.WaitWhileSilent(std::chrono::milliseconds(60000)));
+    closer.join();
+    EXPECT_FALSE(mixer.WaitWhileSilent(std::chrono::milliseconds(60000)));
+}

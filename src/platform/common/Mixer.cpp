@@ -696,6 +696,7 @@ void Mixer::Play(Id id, bool looping) {
         s->gainL = s->targetL;
         s->gainR = s->targetR;
     }
+    sound_.notify_all();
 }
 
 void Mixer::Stop(Id id) {
@@ -845,6 +846,9 @@ void Mixer::SetStreamPaused(bool paused) {
     std::lock_guard lock(mutex_);
     if (stream_ != nullptr) {
         stream_->paused = paused;
+    }
+    if (!paused) {
+        sound_.notify_all();
     }
 }
 
@@ -1038,5 +1042,35 @@ void Mixer::MixBlock(float* out, size_t frames) {
             out[k] *= master;
         }
     }
+    silentBlocks_ = std::all_of(out, out + 2 * frames, [](float v) { return v == 0.0f; })
+                        ? silentBlocks_ + 1
+                        : 0;
     limiter_->Process(out, frames);
+}
+
+// Two silent blocks in a row: what the limiter held back has come out.
+bool Mixer::Silent() const {
+    if (silentBlocks_ < 2 || limiter_->calm < limiter_->lookahead || !tails_.empty() ||
+        (stream_ != nullptr && (!stream_->paused || stream_->gain != 0.0f))) {
+        return false;
+    }
+    return std::none_of(sources_.begin(), sources_.end(),
+                        [](const auto& entry) { return entry.second->playing; });
+}
+
+bool Mixer::WaitWhileSilent(std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    if (neverWait_ || !Silent()) {
+        return false;
+    }
+    sound_.wait_for(lock, most, [this] { return neverWait_ || !Silent(); });
+    return true;
+}
+
+void Mixer::StopWaiting() {
+    {
+        std::lock_guard lock(mutex_);
+        neverWait_ = true;
+    }
+    sound_.notify_all();
 }

@@ -15,6 +15,8 @@
 // writes ahead into a ring and the mix takes from, resampled like a buffer,
 // under its own volume. It is no buffer, so it never takes an effect's place;
 // when the producer falls behind, only the stream falls silent (an underrun).
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -110,6 +112,15 @@ public:
     // playing buffer.
     void Mix(float* out, size_t frames);
 
+    // Blocks the caller (the audio thread, before it mixes) while nothing
+    // plays and nothing is left to sound: no buffer playing or fading out, the
+    // stream paused and faded (or closed) and the last blocks silent; at most
+    // `most`. Starting a buffer or the stream ends the wait at once, so the
+    // first sound is mixed straight away. True if it waited.
+    bool WaitWhileSilent(std::chrono::milliseconds most);
+    // Ends every wait for good (the audio device is closing).
+    void StopWaiting();
+
     // Frames a stopped or restarted sound takes to fade out.
     uint32_t FadeFrames() const { return fadeFrames_; }
     // Frames by which the output lags behind the buffers (the limiter's look-ahead).
@@ -142,4 +153,8 @@ private:
     float effectsTarget_ = 1.0f;
     std::unique_ptr<Stream> stream_;
     std::vector<float> scratch_;
+    std::condition_variable sound_;  // a buffer or the stream started
+    uint32_t silentBlocks_ = 0;      // mixed blocks in a row that were all zero
+    bool neverWait_ = false;
+    bool Silent() const;
 };

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "DesktopX11.h"
+#include "EventPump.h"
 #include "InputSdl.h"
 #include "PadSdl.h"
 #include "SdlPlatform.h"
@@ -306,7 +307,7 @@ public:
         if (Foreground(flags_) && !InFront()) {
             return ERR_OTHERAPPHASPRIO;
         }
-        SDL_PumpEvents();
+        SdlPumpEvents();
         Discard();
         acquired_ = true;
         lost_ = false;
@@ -336,7 +337,7 @@ public:
         int pointerX = 0, pointerY = 0;
         const bool pointer = !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr &&
                              SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
-        SDL_PumpEvents();
+        SdlPumpEvents();
         if (acquired_ && (lost_ || (Foreground(flags_) && !InFront()))) {
             Lose();
         }

@@ -51,6 +51,7 @@ uint32_t BitOf(Uint8 button) {
 
 // Presses seen between reads, so a short press is never lost.
 std::atomic<uint32_t> g_pressed{0};
+std::atomic<bool> g_padsOpen{false};
 
 int SDLCALL WatchPads(void* /*userdata*/, SDL_Event* e) {
     if (e->type == SDL_CONTROLLERBUTTONDOWN) {
@@ -99,9 +100,16 @@ public:
     }
 
 private:
-    // Pads pulled out are closed (and counted), new ones opened.
+    // Pads pulled out are closed (and counted), new ones opened. Without a
+    // pad open, SDL looks for new ones only every kLookForPadsMs: its update
+    // costs the game's idle loop more than anything else it does.
     void Refresh() {
-        SDL_GameControllerUpdate();
+        const Uint32 now = SDL_GetTicks();
+        if (!pads_.empty() || !looked_ || SDL_TICKS_PASSED(now, lookedAt_ + kLookForPadsMs)) {
+            SDL_GameControllerUpdate();
+            looked_ = true;
+            lookedAt_ = now;
+        }
         for (auto it = pads_.begin(); it != pads_.end();) {
             if (SDL_GameControllerGetAttached(*it) == SDL_FALSE) {
                 SDL_GameControllerClose(*it);
@@ -126,7 +134,12 @@ private:
                 }
             }
         }
+        g_padsOpen = !pads_.empty();
     }
+
+    static constexpr Uint32 kLookForPadsMs = 250;
+    bool looked_ = false;
+    Uint32 lookedAt_ = 0;
 
     std::vector<SDL_GameController*> pads_;
     uint32_t unplugs_ = 0;
@@ -156,4 +169,8 @@ bool InstallSdlPads() {
 
 void SdlPadsForgetPresses() {
     g_pressed = 0;
+}
+
+bool SdlPadsOpen() {
+    return g_padsOpen;
 }

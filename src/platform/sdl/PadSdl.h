@@ -6,3 +6,5 @@
 bool InstallSdlPads();
 // Presses gathered so far are forgotten (a box or dialog took them).
 void SdlPadsForgetPresses();
+// A pad is open (as of the last reading).
+bool SdlPadsOpen();

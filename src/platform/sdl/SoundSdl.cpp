@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kOutputRate = 48000;
 constexpr int kCallbackFrames = 512;  // about 11 ms at 48 kHz
+constexpr auto kLongestSleep = std::chrono::milliseconds(1000);
 
 // The open audio device and the mixer it plays. Shared by the device object
 // and every buffer, so whichever is released last closes it.
@@ -60,6 +62,7 @@ public:
 
     void Close() {
         if (device_ != 0) {
+            mixer_->StopWaiting();
             SDL_CloseAudioDevice(device_);  // waits for a running callback
             device_ = 0;
         }
@@ -73,6 +76,9 @@ private:
 
     static void Callback(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<AudioEngine*>(userdata);
+        // While nothing plays the audio thread sleeps here, holding back a
+        // buffer that will be mixed the moment a sound starts.
+        self->mixer_->WaitWhileSilent(kLongestSleep);
         self->mixer_->Mix(reinterpret_cast<float*>(stream),
                           static_cast<size_t>(len) / (2 * sizeof(float)));
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "EventPump.h"
 #include "WindowSdl.h"
 
 namespace {
@@ -144,12 +145,12 @@ bool SdlWindowSystem::WaitUntil(uint64_t deadline, bool wakeOnEvent) {
         if (wakeOnEvent && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
             if (left > kEventWaitMarginUs) {
                 const int ms = static_cast<int>((left - kEventWaitMarginUs) / 1000u);
-                if (SDL_WaitEventTimeout(nullptr, std::max(ms, 1)) == 1) {
+                if (SdlWaitForEvents(std::max(ms, 1))) {
                     return true;
                 }
                 continue;
             }
-            if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            if (SdlWaitForEvents(0)) {
                 return true;
             }
         }

@@ -12,6 +12,7 @@
 #include "ComposeCache.h"
 #include "DesktopX11.h"
 #include "DialogSdl.h"
+#include "EventPump.h"
 #include "GfxOffscreen.h"
 #include "InputSdl.h"
 #include "PadSdl.h"
@@ -807,7 +808,8 @@ bool SdlWindowSystem::CloseRequested() {
 
 void SdlWindowSystem::PumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) {
+    SdlPumpEvents();
+    while (SdlNextEvent(&event)) {
         if (modal != nullptr && modal->HandleEvent(event)) {
             continue;
         }
@@ -857,7 +859,7 @@ int SdlWindowSystem::GetMessage(Msg* msg, WindowHandle /*window*/, uint32_t /*fi
                                 uint32_t /*filterMax*/) {
     Msg next;
     while (!NextMessage(&next, true)) {
-        SDL_WaitEventTimeout(nullptr, 50);
+        SdlWaitForEvents(50);
     }
     if (msg != nullptr) {
         *msg = next;

@@ -8,7 +8,9 @@
 
 namespace {
 constexpr uint32_t kPieceFrames = 2048;
-constexpr auto kNap = std::chrono::milliseconds(10);
+// The ring holds three quarters of a second: refilled every tenth of one, it
+// never falls below a good half second ahead.
+constexpr auto kNap = std::chrono::milliseconds(100);
 
 uint32_t Le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -102,7 +104,11 @@ MusicFeeder::MusicFeeder(Mixer& mixer, std::FILE* file, const Layout& layout)
     : mixer_(mixer), file_(file), layout_(layout) {}
 
 MusicFeeder::~MusicFeeder() {
-    stop_ = true;
+    {
+        std::lock_guard lock(napMutex_);
+        stop_ = true;
+    }
+    woken_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -149,8 +155,11 @@ void MusicFeeder::Fill() {
 }
 
 void MusicFeeder::Run() {
+    std::unique_lock lock(napMutex_);
     while (!stop_) {
+        lock.unlock();
         Fill();
-        std::this_thread::sleep_for(kNap);
+        lock.lock();
+        woken_.wait_for(lock, kNap, [this] { return stop_.load(); });
     }
 }

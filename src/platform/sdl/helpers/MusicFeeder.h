@@ -4,8 +4,10 @@
 // its own, so neither the game's frames nor an open box can let it run dry.
 // At the end of the file's samples it goes on from their start.
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "../../common/Mixer.h"
@@ -38,5 +40,7 @@ private:
     Layout layout_;
     uint32_t offset_ = 0;  // bytes into the samples
     std::atomic<bool> stop_{false};
+    std::mutex napMutex_;
+    std::condition_variable woken_;  // stop_ was set
     std::thread thread_;
 };
