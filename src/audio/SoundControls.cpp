@@ -5,15 +5,14 @@
 #include <cmath>
 
 #include "audio/SoundEffects.h"
-#include "game/GameState.h"
-#include "input/Input.h"
+#include "platform/InputDevices.h"
 #include "report/ErrorReport.h"
 
 namespace {
 constexpr const char* kSourceName = kMainModule;
 
 std::string g_note;        // the last change's note
-uint32_t g_noteUntil = 0;  // shown while g_frameTime is before this
+uint32_t g_noteUntil = 0;  // shown while the frame's time is before this
 bool g_noteShown = false;
 
 // What was last handed to the platform, so nothing is set twice.
@@ -25,20 +24,10 @@ struct Applied {
     int32_t masterVolume = 0;
 } g_applied;
 
-bool KeyEvent(uint8_t key) {
-    return g_keyDown[key] && !g_keyWasDown[key];
-}
-
-void Note(const std::string& text) {
+void Note(const std::string& text, uint32_t now) {
     g_note = text;
-    g_noteUntil = g_frameTime + kSoundNoteMs;
+    g_noteUntil = now + kSoundNoteMs;
     g_noteShown = true;
-}
-
-bool OverMenu() {
-    return g_gameState == STATE_MENU ||
-           ((g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE) &&
-            g_lastState == STATE_MENU);
 }
 }  // namespace
 
@@ -83,16 +72,17 @@ void UseSoundSettings(const Settings& settings) {
     g_applied = Applied();
 }
 
-void HandleSoundKeys() {
+void HandleSoundKeys(const bool keyDown[256], const bool keyWasDown[256], uint32_t now) {
+    const auto KeyEvent = [&](uint8_t key) { return keyDown[key] && !keyWasDown[key]; };
     if (KeyEvent(KEY_M)) {
         const bool on = g_soundSettings.music = !g_soundSettings.music;
         ChangeSetting([on](Settings& s) { s.music = on; });
-        Note(g_soundSettings.music ? "Music on" : "Music off");
+        Note(g_soundSettings.music ? "Music on" : "Music off", now);
     }
     if (KeyEvent(KEY_N)) {
         const bool on = g_soundSettings.effects = !g_soundSettings.effects;
         ChangeSetting([on](Settings& s) { s.effects = on; });
-        Note(g_soundSettings.effects ? "Sound effects on" : "Sound effects off");
+        Note(g_soundSettings.effects ? "Sound effects on" : "Sound effects off", now);
     }
     const bool down = KeyEvent(KEY_MINUS) || KeyEvent(KEY_SUBTRACT);
     const bool up = KeyEvent(KEY_EQUALS) || KeyEvent(KEY_ADD);
@@ -101,14 +91,13 @@ void HandleSoundKeys() {
         const int volume = g_soundSettings.volume =
             std::clamp(g_soundSettings.volume + step, 0, 100);
         ChangeSetting([volume](Settings& s) { s.volume = volume; });
-        Note("Volume " + std::to_string(g_soundSettings.volume) + "%");
+        Note("Volume " + std::to_string(g_soundSettings.volume) + "%", now);
     }
 }
 
-void ApplySoundControls() {
-    const bool away = g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE;
-    const bool playing = g_soundSettings.music && !away;
-    const int32_t musicVolume = OverMenu() ? kMusicMenuVolume : kMusicPlayVolume;
+void ApplySoundControls(SoundMoment moment) {
+    const bool playing = g_soundSettings.music && !moment.away;
+    const int32_t musicVolume = moment.overMenu ? kMusicMenuVolume : kMusicPlayVolume;
     const int32_t effectsVolume = g_soundSettings.effects ? VOLUME_MAX : VOLUME_MIN;
     const int32_t masterVolume = VolumeOfPercent(g_soundSettings.volume);
     const bool first = !g_applied.known;

@@ -38,11 +38,19 @@ void StopMusic();
 // Starts with this run's settings (muted: music and effects off).
 void UseSoundSettings(const Settings& settings);
 
-// M, N, - and = from this frame's key events; called by the input reading.
-void HandleSoundKeys();
+// M, N, - and = from this frame's key events (down now, down in the previous
+// frame); called by the input reading with the frame's time `now`.
+void HandleSoundKeys(const bool keyDown[256], const bool keyWasDown[256], uint32_t now);
+
+// Where the game stands, as far as the music is concerned (the game says:
+// CurrentSoundMoment in game/GameState.h).
+struct SoundMoment {
+    bool overMenu = false;  // the menu, or paused or away over it: the menu's louder music
+    bool away = false;      // paused or away: the music waits
+};
 // Brings the music, effects and master volume in line with the settings and
-// the game's state; called once per frame.
-void ApplySoundControls();
+// the game's moment; called once per frame.
+void ApplySoundControls(SoundMoment moment);
 
 // The note of the last change ("Music off", "Volume 60%"), while it shows.
 bool SoundNoteShowing(uint32_t now);

@@ -8,7 +8,6 @@
 #include "highscores/HighScoreDialogs.h"
 #include "highscores/HighScores.h"
 #include "platform/Window.h"
-#include "shell/TumbarooMain.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The game's state machine and frame step.
 #include "game/GameState.h"
 
+#include "audio/SoundControls.h"
 #include "audio/SoundEffects.h"
 #include "frontend/Menu.h"
 #include "game/BalloonRows.h"
@@ -298,6 +299,11 @@ void RunModalWindow(void (*window)()) {
     }
     g_gameState = remembered;
     g_lastState = STATE_GNONE;
+}
+
+SoundMoment CurrentSoundMoment() {
+    const bool away = g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE;
+    return SoundMoment{g_gameState == STATE_MENU || (away && g_lastState == STATE_MENU), away};
 }
 
 const char* StateName(int state) {

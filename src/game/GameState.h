@@ -102,6 +102,11 @@ void LoseLife();
 // STATE_GNONE, so focus events caused by the window do not leave the game paused.
 void RunModalWindow(void (*window)());
 
+// The music's moment for the state now (audio/SoundControls.h): over the menu
+// in the menu, or paused or away over it; away while paused or away.
+struct SoundMoment;
+SoundMoment CurrentSoundMoment();
+
 // "STATE_BEGIN" ... "STATE_GNONE"; any other value gives "WHO_KNOWS|?".
 const char* StateName(int state);
 // "State:<g_gameState> LastState:<g_lastState>" as a silent report (focus changes).

@@ -9,7 +9,6 @@
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
 #include "resources/Resources.h"
-#include "shell/TumbarooMain.h"
 
 namespace {
 // The dialogs report as part of the main program, like the table file.

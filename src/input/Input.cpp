@@ -10,7 +10,6 @@
 #include "game/GameState.h"
 #include "game/Seesaw.h"
 #include "report/ErrorReport.h"
-#include "shell/TumbarooMain.h"
 
 namespace {
 constexpr const char* kSourceName = kMainModule;
@@ -225,7 +224,7 @@ void ProcessInput() {
     SetControlContext(CurrentContext(), g_frameTime);
     ReadKeyboard();
     ReadMouse();
-    HandleSoundKeys();
+    HandleSoundKeys(g_keyDown, g_keyWasDown, g_frameTime);
 
     bool click = FilterClick();
     const bool middleClick = FilterMiddleClick();

@@ -2,8 +2,6 @@
 #include "render/Prompts.h"
 
 #include "audio/SoundControls.h"
-#include "game/GameState.h"
-#include "platform/Controls.h"
 #include "render/FontText.h"
 
 namespace {
@@ -32,50 +30,40 @@ void Line(const std::string& text, float top, float scale, uint32_t colour) {
 }
 }  // namespace
 
-Prompt CurrentPrompt() {
-    const ControlKind last = LastControlUsed();
-    switch (g_gameState) {
-        case STATE_BEGIN:
-            break;
-        case STATE_CLOWNDEATH:
-            if (g_lives <= 0) {
-                return {};
-            }
-            break;
-        case STATE_PAUSED:
-            if (g_lastState == STATE_MENU) {
-                return {};  // the menu path: no prompts over the menu
-            }
+Prompt PromptFor(PromptMoment moment, ControlKind last) {
+    switch (moment) {
+        case PromptMoment::Launch:
+            return {"Click to send in the next clown", last == CONTROL_PAD        ? "or press A"
+                                                       : last == CONTROL_KEYBOARD ? "or press Enter"
+                                                                                  : ""};
+        case PromptMoment::Paused:
             return {"PAUSED", last == CONTROL_PAD        ? "Press Start to go on"
                               : last == CONTROL_KEYBOARD ? "Press ` to go on"
                                                          : "Click or press ` to go on"};
-        case STATE_GAMEOVERING:
+        case PromptMoment::GameOvering:
             return {"GAME OVER", ""};
-        case STATE_GAMEOVER:
+        case PromptMoment::GameOver:
             return {"GAME OVER", last == CONTROL_PAD        ? "Press A to play again"
                                  : last == CONTROL_KEYBOARD ? "Press Enter to play again"
                                                             : "Click to play again"};
-        default:
-            return {};
+        case PromptMoment::None:
+            break;
     }
-    return {"Click to send in the next clown", last == CONTROL_PAD        ? "or press A"
-                                               : last == CONTROL_KEYBOARD ? "or press Enter"
-                                                                          : ""};
+    return {};
 }
 
-void DrawGamePrompts() {
-    const Prompt prompt = CurrentPrompt();
+void DrawGamePrompts(const Prompt& prompt, uint32_t now) {
     if (!prompt.title.empty()) {
         Line(prompt.title, kTitleTop, kTitleScale, kTitleColour);
     }
     if (!prompt.hint.empty()) {
         Line(prompt.hint, kTitleTop + FontTextHeight(kTitleScale) + 4.0f, kHintScale, kHintColour);
     }
-    DrawSoundNoteText();
+    DrawSoundNoteText(now);
 }
 
-void DrawSoundNoteText() {
-    if (SoundNoteShowing(g_frameTime)) {
+void DrawSoundNoteText(uint32_t now) {
+    if (SoundNoteShowing(now)) {
         Line(SoundNote(), kNoteTop, kHintScale, kHintColour);
     }
 }

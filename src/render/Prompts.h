@@ -8,16 +8,30 @@
 //   at the end of a game: "GAME OVER".
 // Never in the menu. The short note of a sound key ("Music off") shows over
 // both kinds of frame.
+#include <cstdint>
 #include <string>
+
+#include "platform/Controls.h"
 
 struct Prompt {
     std::string title;  // large, or empty for none
     std::string hint;   // the line under it, or empty
 };
 
-// The prompt for the game's state now (empty in the menu and in play).
-Prompt CurrentPrompt();
+// Where the game stands, as far as the prompts are concerned (the scene
+// reads it from the game's state: CurrentPrompt in render/Scene.h).
+enum class PromptMoment {
+    None,         // the menu, play, or anything without a prompt
+    Launch,       // before a launch: a new game, or after a death with lives left
+    Paused,       // paused over a game
+    GameOvering,  // the game is ending
+    GameOver,     // the game has ended
+};
 
-// Drawn by the frames inside their scene, after their own drawing.
-void DrawGamePrompts();
-void DrawSoundNoteText();
+// The prompt of a moment, naming the kind of control used last.
+Prompt PromptFor(PromptMoment moment, ControlKind last);
+
+// Drawn by the frames inside their scene, after their own drawing, at the
+// frame's time `now`.
+void DrawGamePrompts(const Prompt& prompt, uint32_t now);
+void DrawSoundNoteText(uint32_t now);

@@ -358,10 +358,38 @@ void DrawMenuFrame() {
                 // The cursor goes last, over the menu.
                 g_menu.DrawScreen();
                 g_handCursor.Draw();
-                DrawSoundNoteText();
+                DrawSoundNoteText(g_frameTime);
                 break;
         }
     });
+}
+
+Prompt CurrentPrompt() {
+    PromptMoment moment = PromptMoment::None;
+    switch (g_gameState) {
+        case STATE_BEGIN:
+            moment = PromptMoment::Launch;
+            break;
+        case STATE_CLOWNDEATH:
+            if (g_lives > 0) {
+                moment = PromptMoment::Launch;
+            }
+            break;
+        case STATE_PAUSED:
+            if (g_lastState != STATE_MENU) {
+                moment = PromptMoment::Paused;  // the menu path: no prompts over the menu
+            }
+            break;
+        case STATE_GAMEOVERING:
+            moment = PromptMoment::GameOvering;
+            break;
+        case STATE_GAMEOVER:
+            moment = PromptMoment::GameOver;
+            break;
+        default:
+            break;
+    }
+    return PromptFor(moment, LastControlUsed());
 }
 
 void DrawGameFrame() {
@@ -379,7 +407,8 @@ void DrawGameFrame() {
         if (g_gameState != STATE_GAMEOVER) {
             DrawScoreTexts();
         }
-        DrawGamePrompts();  // over everything, clear of the score and the ranking
+        DrawGamePrompts(CurrentPrompt(),
+                        g_frameTime);  // over everything, clear of the score and the ranking
     });
 }
 

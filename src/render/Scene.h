@@ -13,6 +13,7 @@
 #include "platform/Graphics.h"
 #include "platform/Status.h"
 #include "platform/Window.h"
+#include "render/Prompts.h"
 #include "render/SpriteImg.h"
 
 // The picture font the medals write their points with: a 16 x 16 grid of
@@ -81,8 +82,12 @@ void SetFrameShown(bool shown);
 bool FrameShown();
 // The logo, the splash or the menu with the hand cursor, by g_gameState.
 void DrawMenuFrame();
-// The scene, then (except in STATE_GAMEOVER) the score and ranking texts.
+// The scene, then (except in STATE_GAMEOVER) the score and ranking texts,
+// then the prompt.
 void DrawGameFrame();
+// The prompt for the game's state now (empty in the menu and in play), drawn
+// over the game frame (render/Prompts.h).
+Prompt CurrentPrompt();
 // Background, rows, trampolines, seesaw, clowns, playing clowns again, medals.
 void DrawScene();
 // The ranking text for `ranking` 1-20 ("FIRST PLACE!!", ..., "   20th Place"),

@@ -5,6 +5,9 @@
 
 // The main window: owner of every message box and dialog (the shell creates it).
 extern WindowHandle g_hWnd;
+// The program's module (the shell sets it): the window class and the dialogs
+// are made from it.
+extern ModuleHandle g_hInstance;
 // The main loop ends after this iteration (false). The menu's quit, the Q key,
 // the old-DirectX message and a cancelled error report all set it.
 extern bool g_quit;

@@ -145,7 +145,7 @@ bool RunLoopPass(FramePacer& pacer, int* exitCode) {
         if (g_frameTime != lastFrame) {
             AfterFrame();
         }
-        ApplySoundControls();
+        ApplySoundControls(CurrentSoundMoment());
         if (g_quit) {
             *exitCode = 0;
             return false;

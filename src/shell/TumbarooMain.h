@@ -7,10 +7,8 @@
 #include "platform/Window.h"
 #include "report/Program.h"
 
-// g_hWnd, the main window that owns every message box and dialog, is in
-// report/Program.h.
-// The program's module, used for the window class and the dialogs.
-extern ModuleHandle g_hInstance;
+// g_hWnd, the main window that owns every message box and dialog, and
+// g_hInstance, the program's module, are in report/Program.h.
 // The standard arrow cursor, set on every WM_SETCURSOR.
 extern CursorHandle g_hCursor;
 

@@ -39,7 +39,7 @@ protected:
     // One frame of input and sound.
     void Step(uint32_t ms = 10) {
         Input(ms);
-        ApplySoundControls();
+        ApplySoundControls(CurrentSoundMoment());
     }
     void Press(uint8_t key) {
         input_->SetKey(key, true);
@@ -70,20 +70,20 @@ TEST_F(SoundControls, TheMusicPlaysInTheMenuAndInPlayAndPausesWithTheGame) {
     for (const Case& c : cases) {
         g_gameState = c.state;
         g_lastState = c.lastState;
-        ApplySoundControls();
+        ApplySoundControls(CurrentSoundMoment());
         EXPECT_EQ(sound_->music.playing, c.playing) << StateName(c.state);
         EXPECT_EQ(sound_->music.volume, c.volume) << StateName(c.state);
     }
     EXPECT_LT(kMusicPlayVolume, kMusicMenuVolume);  // quieter under play
     // Nothing is asked of the platform twice.
     sound_->ClearCalls();
-    ApplySoundControls();
+    ApplySoundControls(CurrentSoundMoment());
     EXPECT_TRUE(sound_->calls.empty());
 }
 
 TEST_F(SoundControls, EachKeyChangesItsSettingAndShowsItsNote) {
     g_gameState = STATE_RUNNING;
-    ApplySoundControls();
+    ApplySoundControls(CurrentSoundMoment());
     EXPECT_EQ(MasterVolume(), VOLUME_MAX);
     EXPECT_EQ(sound_->effectsVolume, VOLUME_MAX);
     EXPECT_FALSE(SoundNoteShowing(g_frameTime));
@@ -171,7 +171,7 @@ TEST_F(SoundControls, TheSettingsFileKeepsThemAndAMutedRunLeavesItAlone) {
     // The next run starts as the file says.
     LoadRunSettings(path);
     UseSoundSettings(TheSettings().current);
-    ApplySoundControls();
+    ApplySoundControls(CurrentSoundMoment());
     EXPECT_FALSE(sound_->music.playing);
     EXPECT_EQ(MasterVolume(), VolumeOfPercent(80));
 
@@ -180,7 +180,7 @@ TEST_F(SoundControls, TheSettingsFileKeepsThemAndAMutedRunLeavesItAlone) {
     Press(KEY_M);  // music back on, kept
     TheSettings().current.muted = true;
     UseSoundSettings(TheSettings().current);
-    ApplySoundControls();
+    ApplySoundControls(CurrentSoundMoment());
     EXPECT_FALSE(sound_->music.playing);
     EXPECT_EQ(sound_->effectsVolume, VOLUME_MIN);
     EXPECT_TRUE(ReadSettingsFile(path, &warning).music);
@@ -205,7 +205,7 @@ TEST_F(SoundControls, NoMusicFileIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(g_pMusic, nullptr);
     EXPECT_EQ(ShownLabels(*win_), std::vector<std::string>{"CreateMusicStream(music.wav)"});
     g_gameState = STATE_RUNNING;
-    ApplySoundControls();
+    ApplySoundControls(CurrentSoundMoment());
     Press(KEY_N);
     EXPECT_EQ(sound_->effectsVolume, VOLUME_MIN);
 }

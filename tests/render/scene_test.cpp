@@ -653,7 +653,7 @@ TEST_F(PromptTest, TheSoundNoteShowsOverEitherFrameForAboutASecond) {
     UseSoundSettings(Settings());
     g_keyDown[KEY_M] = true;
     g_keyWasDown[KEY_M] = false;
-    HandleSoundKeys();
+    HandleSoundKeys(g_keyDown, g_keyWasDown, g_frameTime);
     g_keyDown[KEY_M] = false;
     g_gameState = STATE_MENU;
     DrawMenuFrame();
