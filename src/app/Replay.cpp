@@ -481,6 +481,14 @@ public:
                    : inner_->SendDlgItemMessage(dialog, id, message, wParam, lParam);
     }
 
+    // The window's shape changes nothing in the game: passed on in every mode.
+    bool GetWindowShape(WindowHandle window, WindowShape* shape) override {
+        return inner_->GetWindowShape(window, shape);
+    }
+    bool SetWindowShape(WindowHandle window, const WindowShape& shape) override {
+        return inner_->SetWindowShape(window, shape);
+    }
+
     int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) override {
         return inner_->RegOpenKey(root, subKey, key);
     }

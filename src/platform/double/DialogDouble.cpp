@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "../common/DialogChoice.h"
 #include "WindowDoubleParts.h"
 
 using namespace window_double;
@@ -40,6 +41,11 @@ intptr_t WindowDouble::DialogBoxParam(ModuleHandle instance, const DialogTemplat
     state->proc = proc;
     for (const DialogControl& control : dialog.controls) {
         state->texts.emplace(control.id, control.text);
+        if (control.kind == DLGCTL_CHECKBOX) {
+            state->checks.emplace(control.id, false);
+        } else if (control.kind == DLGCTL_CHOICE) {
+            state->choices.emplace(control.id, DialogChoiceState{});
+        }
         if (control.kind == DLGCTL_DEFPUSHBUTTON && state->defaultId == 0) {
             state->defaultId = control.id;
         }
@@ -85,6 +91,12 @@ intptr_t WindowDouble::DialogBoxParam(ModuleHandle instance, const DialogTemplat
         }
     }
 
+    for (const DialogPress& press : script.presses) {
+        if (!open->ended) {
+            Press(handle, press);
+        }
+    }
+
     if (!open->ended) {
         int button = script.button != 0 ? script.button : open->defaultId;
         for (const DialogControl& control : dialog.controls) {
@@ -102,6 +114,8 @@ intptr_t WindowDouble::DialogBoxParam(ModuleHandle instance, const DialogTemplat
 
     DialogRecord& done = dialogs[open->record];
     done.finalTexts = open->texts;
+    done.finalChecks = open->checks;
+    done.finalChoices = open->choices;
     done.defaultId = open->defaultId;
     done.endedByProc = open->ended;
     done.result = open->ended ? open->result : -1;
@@ -179,7 +193,7 @@ LResult WindowDouble::SendDlgMessage(WindowHandle dialog, uint32_t message, WPar
 }
 
 LResult WindowDouble::SendDlgItemMessage(WindowHandle dialog, int id, uint32_t message,
-                                         WParam wParam, LParam /*lParam*/) {
+                                         WParam wParam, LParam lParam) {
     calls.push_back("SendDlgItemMessage");
     DialogState* state = FindDialog(dialog);
     if (state == nullptr) {
@@ -199,6 +213,74 @@ LResult WindowDouble::SendDlgItemMessage(WindowHandle dialog, int id, uint32_t m
     }
     if (message == EM_LIMITTEXT && control->kind == DLGCTL_EDIT) {
         state->limits[id] = wParam != 0 ? static_cast<uint32_t>(wParam) : EDIT_DEFAULT_LIMIT;
+    } else if (control->kind == DLGCTL_CHECKBOX && message == BM_SETCHECK) {
+        state->checks[id] = wParam == BST_CHECKED;
+    } else if (control->kind == DLGCTL_CHECKBOX && message == BM_GETCHECK) {
+        return state->checks[id] ? static_cast<LResult>(BST_CHECKED) : 0;
+    } else if (control->kind == DLGCTL_CHOICE) {
+        DialogChoiceState& choice = state->choices[id];
+        return ChoiceMessage(choice.items, choice.selected, message, wParam, lParam);
     }
     return 0;
+}
+
+void WindowDouble::Press(WindowHandle dialog, const DialogPress& press) {
+    DialogState* state = FindDialog(dialog);
+    if (state == nullptr) {
+        return;
+    }
+    WParam command = 0;
+    LParam value = 0;
+    if (auto check = state->checks.find(press.id); check != state->checks.end()) {
+        check->second = !check->second;
+        command = MakeWParam(press.id, BN_CLICKED);
+        value = check->second ? static_cast<LParam>(BST_CHECKED) : 0;
+    } else if (auto choice = state->choices.find(press.id); choice != state->choices.end()) {
+        DialogChoiceState& c = choice->second;
+        const int n = static_cast<int>(c.items.size());
+        if (n == 0) {
+            return;
+        }
+        const int next =
+            std::clamp(press.step == 0 ? (c.selected + 1) % n : c.selected + press.step, 0, n - 1);
+        if (next == c.selected) {
+            return;
+        }
+        c.selected = next;
+        command = MakeWParam(press.id, static_cast<int>(CBN_SELCHANGE));
+        value = next;
+    } else {
+        return;  // a press on a control that cannot change does nothing
+    }
+    dialogs[state->record].commands.push_back(command);
+    state->proc(dialog, WM_COMMAND, command, value);
+}
+
+bool WindowDouble::GetWindowShape(WindowHandle window, WindowShape* shape_out) {
+    if (Failing("GetWindowShape")) {
+        return false;
+    }
+    if (FindWindow(window) == nullptr || shape_out == nullptr) {
+        lastError = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    *shape_out = shape;
+    return true;
+}
+
+bool WindowDouble::SetWindowShape(WindowHandle window, const WindowShape& wanted) {
+    if (Failing("SetWindowShape")) {
+        return false;
+    }
+    if (FindWindow(window) == nullptr) {
+        lastError = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    shapesSet.push_back(wanted);
+    shape.fullscreen = wanted.fullscreen;
+    if (wanted.width > 0 && wanted.height > 0) {
+        shape.width = wanted.width;
+        shape.height = wanted.height;
+    }
+    return true;
 }

@@ -51,12 +51,14 @@ void WindowDouble::ScriptDialog(DialogScript script) {
 namespace {
 // Every operation the double can fail (the names Failing is called with).
 constexpr const char* kWindowOps[] = {
-    "CoInitialize",        "CreateWindowEx",  "DialogBoxParam", "GetClientRect",
-    "GetCurrentDirectory", "GetDlgItemText",  "GetMessage",     "GetModuleHandle",
-    "GetWindowRect",       "LoadCursor",      "LoadIcon",       "MessageBox",
-    "MoveWindow",          "PeekMessage",     "RegCloseKey",    "RegOpenKey",
-    "RegQueryValueEx",     "RegisterClassEx", "SetDlgItemText", "TimeBeginPeriod",
-    "UnregisterClass",     "UpdateWindow",
+    "CoInitialize",    "CreateWindowEx",      "DialogBoxParam",
+    "GetClientRect",   "GetCurrentDirectory", "GetDlgItemText",
+    "GetMessage",      "GetModuleHandle",     "GetWindowRect",
+    "GetWindowShape",  "SetWindowShape",      "LoadCursor",
+    "LoadIcon",        "MessageBox",          "MoveWindow",
+    "PeekMessage",     "RegCloseKey",         "RegOpenKey",
+    "RegQueryValueEx", "RegisterClassEx",     "SetDlgItemText",
+    "TimeBeginPeriod", "UnregisterClass",     "UpdateWindow",
 };
 }  // namespace
 

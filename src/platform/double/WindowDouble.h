@@ -25,7 +25,8 @@
 // the dialog is open), types the script's text into the edit control (the
 // script's editId, else the template's first edit), character by character up
 // to the edit's limit (EM_LIMITTEXT, default EDIT_DEFAULT_LIMIT), then sends
-// WM_COMMAND with the script's button (unscripted: the default button). The
+// WM_COMMAND with the script's button (unscripted: the default button); the
+// script's presses on tick boxes and choices come before it. The
 // result is what the procedure passed to EndDialog. A procedure that does not
 // end the dialog on that command leaves it stuck: the double records
 // endedByProc = false and returns -1.
@@ -68,18 +69,27 @@ struct DialogItemText {
     std::string text;
 };
 
+// A choice control's texts and the index it shows (-1: none).
+struct DialogChoiceState {
+    std::vector<std::string> items;
+    int selected = -1;
+    bool operator==(const DialogChoiceState&) const = default;
+};
+
 struct DialogRecord {
     int templateId = 0;
     std::string title;
     WindowHandle owner = nullptr;
     ModuleHandle instance = nullptr;
     LParam initParam = 0;
-    WindowHandle handle = nullptr;          // valid only while it was open
-    std::vector<DialogItemText> setTexts;   // every SetDlgItemText, in order
-    std::vector<WParam> commands;           // every WM_COMMAND the double sent
-    std::map<int, std::string> finalTexts;  // each control's text when it closed
-    std::string typedIntoEdit;              // what actually went into the edit
-    int defaultId = 0;                      // the default button when it closed
+    WindowHandle handle = nullptr;                  // valid only while it was open
+    std::vector<DialogItemText> setTexts;           // every SetDlgItemText, in order
+    std::vector<WParam> commands;                   // every WM_COMMAND the double sent
+    std::map<int, std::string> finalTexts;          // each control's text when it closed
+    std::string typedIntoEdit;                      // what actually went into the edit
+    std::map<int, bool> finalChecks;                // each tick box when it closed
+    std::map<int, DialogChoiceState> finalChoices;  // each choice when it closed
+    int defaultId = 0;                              // the default button when it closed
     bool endedByProc = false;
     intptr_t result = 0;
 };
@@ -96,6 +106,15 @@ struct MessageBoxScript {
     std::vector<Msg> whileOpen = {};  // dispatched to their windows while the box is open
 };
 
+// A press on a tick box or choice while a dialog is open, as the player makes
+// it: a tick box is ticked or cleared; a choice moves by `step` (0: the next,
+// round to the first; the ends hold otherwise), and the procedure gets the
+// control's WM_COMMAND with the new state in lParam, as on the real dialogs.
+struct DialogPress {
+    int id = 0;
+    int step = 0;
+};
+
 struct DialogScript {
     std::string typed = {};           // typed into the edit after WM_INITDIALOG
     int editId = 0;                   // 0 = the template's first edit control
@@ -103,7 +122,8 @@ struct DialogScript {
     int button = 0;                   // the command sent; 0 = the default button
     std::vector<Msg> whileOpen = {};  // dispatched to their windows after WM_INITDIALOG
     std::function<void(WindowHandle dialog)> whileOpenHook = {};  // runs before the typing
-    bool failCreate = false;  // DialogBoxParam returns 0 (not created)
+    std::vector<DialogPress> presses = {};  // after the typing, before the button
+    bool failCreate = false;                // DialogBoxParam returns 0 (not created)
     uint32_t createError = SYSERR_RESOURCE_NAME_NOT_FOUND;  // GetLastError when failCreate
 };
 
@@ -161,6 +181,10 @@ public:
     std::vector<std::string> registeredClasses;
     int validates = 0;
     int comDepth = 0;  // CoInitialize minus CoUninitialize
+    // The player's window (GetWindowShape's answer; SetWindowShape changes it
+    // and is recorded in shapesSet).
+    WindowShape shape{false, 640, 480, 2};
+    std::vector<WindowShape> shapesSet;
 
     // Settings the calls answer with.
     uint32_t now = 0;              // the clock
@@ -219,6 +243,8 @@ public:
 
     int MessageBox(WindowHandle owner, const char* text, const char* title,
                    uint32_t style) override;
+    bool GetWindowShape(WindowHandle window, WindowShape* shape) override;
+    bool SetWindowShape(WindowHandle window, const WindowShape& shape) override;
     intptr_t DialogBoxParam(ModuleHandle instance, const DialogTemplate& dialog, WindowHandle owner,
                             DialogProc proc, LParam initParam) override;
     bool EndDialog(WindowHandle dialog, intptr_t result) override;
@@ -261,6 +287,7 @@ private:
     DialogState* FindDialog(WindowHandle dialog) const;
     void DeliverWhileOpen(const std::vector<Msg>& messages, WindowHandle owner);
     void Activate(WindowHandle owner, WParam state);
+    void Press(WindowHandle dialog, const DialogPress& press);
 
     FailureRules<std::string, std::string, uint32_t> failures_;
     std::deque<MessageBoxScript> boxScripts_;

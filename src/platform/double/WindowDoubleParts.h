@@ -71,6 +71,8 @@ struct WindowDouble::DialogState {
     size_t record = 0;  // index into dialogs
     std::map<int, std::string> texts;
     std::map<int, uint32_t> limits;
+    std::map<int, bool> checks;  // tick boxes
+    std::map<int, DialogChoiceState> choices;
     int defaultId = 0;
     bool ended = false;
     intptr_t result = 0;

@@ -1,6 +1,7 @@
 // Drawing a box in the game's circus look, over the last game frame: the
 // frame and striped caption, the icons, static texts, group boxes, buttons as
-// the menu's signs, and edit fields with their caret.
+// the menu's signs, edit fields with their caret, tick boxes and choices.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -312,142 +313,238 @@ void SdlModalUi::DrawControl(SDL_Renderer* renderer, const Control& control, boo
         return;
     }
     SDL_RenderSetClipRect(renderer, &clip);
+    switch (control.kind) {
+        case DLGCTL_STATIC:
+            DrawStatic(renderer, control, rect, clip, clientClip);
+            break;
+        case DLGCTL_GROUPBOX:
+            DrawGroupBox(renderer, control, rect, clip);
+            break;
+        case DLGCTL_PUSHBUTTON:
+        case DLGCTL_DEFPUSHBUTTON:
+            DrawButton(renderer, control, rect, clip, focused);
+            break;
+        case DLGCTL_EDIT:
+            DrawEdit(renderer, control, rect, clip, focused);
+            break;
+        case DLGCTL_CHECKBOX:
+            DrawCheckBox(renderer, control, rect, clip, focused);
+            break;
+        case DLGCTL_CHOICE:
+            DrawChoice(renderer, control, rect, clip, focused);
+            break;
+    }
+}
+
+std::vector<std::string> SdlModalUi::StaticLines(const Control& control,
+                                                 const SDL_Rect& rect) const {
+    TTF_Font* font = font_->regular;
+    std::vector<std::string> lines;
+    if (control.multiline) {
+        size_t start = 0;
+        while (start <= control.text.size()) {
+            const size_t end = control.text.find('\n', start);
+            lines.push_back(control.text.substr(start, end - start));
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    } else if ((control.style & SS_LEFTNOWORDWRAP) != SS_LEFTNOWORDWRAP &&
+               rect.h >= 2 * TTF_FontLineSkip(font) && TextWidth(control.text, font) > rect.w) {
+        // Word wrap where the control has room for more than one line.
+        std::string line;
+        size_t i = 0;
+        while (i < control.text.size()) {
+            size_t space = control.text.find(' ', i);
+            std::string word = control.text.substr(
+                i, space == std::string::npos ? std::string::npos : space - i + 1);
+            if (!line.empty() && TextWidth(line + word, font) > rect.w) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += word;
+            i = space == std::string::npos ? control.text.size() : space + 1;
+        }
+        lines.push_back(line);
+    } else if ((control.style & SS_LEFTNOWORDWRAP) == SS_LEFTNOWORDWRAP) {
+        lines.push_back(FitText(control.text, rect.w, font));
+    } else {
+        lines.push_back(control.text);
+    }
+    return lines;
+}
+
+void SdlModalUi::DrawStatic(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                            const SDL_Rect& clip, const SDL_Rect& clientClip) {
+    if (control.icon != 0) {
+        DrawIcon(renderer, rect.x, rect.y, control.icon);
+        return;
+    }
     TTF_Font* font = font_->regular;
     const int lineHeight = TTF_FontLineSkip(font);
-    switch (control.kind) {
-        case DLGCTL_STATIC: {
-            if (control.icon != 0) {
-                DrawIcon(renderer, rect.x, rect.y, control.icon);
-                break;
-            }
-            const int align = static_cast<int>(control.style & 0x3);
-            std::vector<std::string> lines;
-            if (control.multiline) {
-                size_t start = 0;
-                while (start <= control.text.size()) {
-                    const size_t end = control.text.find('\n', start);
-                    lines.push_back(control.text.substr(start, end - start));
-                    if (end == std::string::npos) {
-                        break;
-                    }
-                    start = end + 1;
-                }
-            } else if ((control.style & SS_LEFTNOWORDWRAP) != SS_LEFTNOWORDWRAP &&
-                       rect.h >= 2 * lineHeight && TextWidth(control.text, font) > rect.w) {
-                // Word wrap where the control has room for more than one line.
-                std::string line;
-                size_t i = 0;
-                while (i < control.text.size()) {
-                    size_t space = control.text.find(' ', i);
-                    std::string word = control.text.substr(
-                        i, space == std::string::npos ? std::string::npos : space - i + 1);
-                    if (!line.empty() && TextWidth(line + word, font) > rect.w) {
-                        lines.push_back(line);
-                        line.clear();
-                    }
-                    line += word;
-                    i = space == std::string::npos ? control.text.size() : space + 1;
-                }
-                lines.push_back(line);
-            } else if ((control.style & SS_LEFTNOWORDWRAP) == SS_LEFTNOWORDWRAP) {
-                lines.push_back(FitText(control.text, rect.w, font));
-            } else {
-                lines.push_back(control.text);
-            }
-            // A one-line text a little wider than its control (the font is not
-            // the old bitmap font) may run on into the free dialog face rather
-            // than lose its last letters; a no-wrap text keeps to its column.
-            SDL_Rect textClip = clip;
-            if (!control.multiline && lines.size() == 1 &&
-                (control.style & SS_LEFTNOWORDWRAP) != SS_LEFTNOWORDWRAP) {
-                SDL_Rect band{clientClip.x, clip.y, clientClip.w, clip.h};
-                Intersect(band, clientClip, &textClip);
-            }
-            for (size_t n = 0; n < lines.size(); ++n) {
-                SDL_Rect area{rect.x, rect.y + static_cast<int>(n) * lineHeight, rect.w,
-                              lineHeight};
-                SDL_Rect lineClip;
-                if (Intersect(area, textClip, &lineClip) || lines.size() == 1) {
-                    DrawText(renderer, lines[n], area, align, kText, font,
-                             lines.size() == 1 ? textClip : lineClip);
-                }
-            }
-            break;
+    const int align = static_cast<int>(control.style & 0x3);
+    const std::vector<std::string> lines = StaticLines(control, rect);
+    // A one-line text a little wider than its control (the font is not the
+    // old bitmap font) may run on into the free dialog face rather than lose
+    // its last letters; a no-wrap text keeps to its column.
+    SDL_Rect textClip = clip;
+    if (!control.multiline && lines.size() == 1 &&
+        (control.style & SS_LEFTNOWORDWRAP) != SS_LEFTNOWORDWRAP) {
+        SDL_Rect band{clientClip.x, clip.y, clientClip.w, clip.h};
+        Intersect(band, clientClip, &textClip);
+    }
+    for (size_t n = 0; n < lines.size(); ++n) {
+        SDL_Rect area{rect.x, rect.y + static_cast<int>(n) * lineHeight, rect.w, lineHeight};
+        SDL_Rect lineClip;
+        if (Intersect(area, textClip, &lineClip) || lines.size() == 1) {
+            DrawText(renderer, lines[n], area, align, kText, font,
+                     lines.size() == 1 ? textClip : lineClip);
         }
-        case DLGCTL_GROUPBOX: {
-            const int top = rect.y + (control.text.empty() ? 0 : lineHeight / 2);
-            SDL_Rect frame{rect.x, top, rect.w - 1, rect.h - (top - rect.y) - 1};
-            SetColour(renderer, kShadow);
-            SDL_RenderDrawRect(renderer, &frame);
-            frame.x += 1;
-            frame.y += 1;
-            SetColour(renderer, kHighlight);
-            SDL_RenderDrawRect(renderer, &frame);
-            if (!control.text.empty()) {
-                const int w = TextWidth(control.text, font) + 4;
-                Fill(renderer, SDL_Rect{rect.x + 6, rect.y, w, lineHeight}, kFace);  // the panel
-                DrawText(renderer, control.text, SDL_Rect{rect.x + 8, rect.y, w, lineHeight},
-                         SS_LEFT, kText, font, clip);
-            }
-            break;
+    }
+}
+
+void SdlModalUi::DrawGroupBox(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                              const SDL_Rect& clip) {
+    TTF_Font* font = font_->regular;
+    const int lineHeight = TTF_FontLineSkip(font);
+    const int top = rect.y + (control.text.empty() ? 0 : lineHeight / 2);
+    SDL_Rect frame{rect.x, top, rect.w - 1, rect.h - (top - rect.y) - 1};
+    SetColour(renderer, kShadow);
+    SDL_RenderDrawRect(renderer, &frame);
+    frame.x += 1;
+    frame.y += 1;
+    SetColour(renderer, kHighlight);
+    SDL_RenderDrawRect(renderer, &frame);
+    if (!control.text.empty()) {
+        const int w = TextWidth(control.text, font) + 4;
+        Fill(renderer, SDL_Rect{rect.x + 6, rect.y, w, lineHeight}, kFace);  // the panel
+        DrawText(renderer, control.text, SDL_Rect{rect.x + 8, rect.y, w, lineHeight}, SS_LEFT,
+                 kText, font, clip);
+    }
+}
+
+void SdlModalUi::DrawButton(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                            const SDL_Rect& clip, bool focused) {
+    const int lineHeight = TTF_FontLineSkip(font_->regular);
+    const bool down = pressed_ >= 0 && pressedInside_ &&
+                      controls_[static_cast<size_t>(pressed_)].id == control.id;
+    const bool isDefault = focus_ >= 0 && IsButton(controls_[static_cast<size_t>(focus_)].kind)
+                               ? focused
+                               : control.id == defaultId_;
+    // A red sign; the default button has a second plum ring, a pressed one is
+    // darker and its letters move down a pixel.
+    SDL_Rect face = rect;
+    if (isDefault) {
+        SetColour(renderer, kDarkShadow);
+        SDL_Rect ring = Shrink(rect, 1);
+        SDL_RenderDrawRect(renderer, &ring);
+        HLine(renderer, rect.x + 2, rect.x + rect.w - 3, rect.y, kDarkShadow);
+        HLine(renderer, rect.x + 2, rect.x + rect.w - 3, rect.y + rect.h - 1, kDarkShadow);
+        VLine(renderer, rect.x, rect.y + 2, rect.y + rect.h - 3, kDarkShadow);
+        VLine(renderer, rect.x + rect.w - 1, rect.y + 2, rect.y + rect.h - 3, kDarkShadow);
+        face = Shrink(rect, 1);
+    }
+    if (down) {
+        Sign(renderer, face, kRedDark, kRed, kGoldDark);
+    } else {
+        Sign(renderer, face, kRedLight, kRedDark, kGold);
+    }
+    const int shift = down ? 1 : 0;
+    SDL_Rect area{face.x + shift, face.y + (face.h - lineHeight) / 2 + shift, face.w, lineHeight};
+    DrawText(renderer, control.text, area, SS_CENTER, kCaptionText, font_->bold, clip,
+             &kDarkShadow);
+    if (focused) {
+        DottedRect(renderer, Shrink(face, 3));
+    }
+}
+
+void SdlModalUi::DrawEdit(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                          const SDL_Rect& clip, bool focused) {
+    TTF_Font* font = font_->regular;
+    const int lineHeight = TTF_FontLineSkip(font);
+    Sunken(renderer, rect, kWindow);
+    SDL_Rect inner{rect.x + 2 + kEditMargin, rect.y + 2, rect.w - 4 - 2 * kEditMargin, rect.h - 4};
+    SDL_Rect innerClip;
+    if (!Intersect(inner, clip, &innerClip)) {
+        return;
+    }
+    const std::string shown = control.text.substr(std::min(control.scroll, control.text.size()));
+    SDL_Rect area{inner.x, inner.y + (inner.h - lineHeight) / 2, inner.w + 64, lineHeight};
+    DrawText(renderer, shown, area, SS_LEFT, kText, font, innerClip);
+    if (focused && caretOn_) {
+        const int x =
+            inner.x +
+            TextWidth(control.text.substr(control.scroll, control.caret - control.scroll), font);
+        SDL_RenderSetClipRect(renderer, &innerClip);
+        VLine(renderer, x, area.y, area.y + TTF_FontHeight(font) - 1, kRed);
+    }
+}
+
+// A sunken square with a red tick in it, and the text beside it; the focus
+// ring goes round the text.
+void SdlModalUi::DrawCheckBox(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                              const SDL_Rect& clip, bool focused) {
+    TTF_Font* font = font_->regular;
+    const int lineHeight = TTF_FontLineSkip(font);
+    const int side = std::min(13, rect.h);
+    const SDL_Rect square{rect.x, rect.y + (rect.h - side) / 2, side, side};
+    const bool down = pressed_ >= 0 && pressedInside_ &&
+                      controls_[static_cast<size_t>(pressed_)].id == control.id;
+    Sunken(renderer, square, down ? kFace : kWindow);
+    if (control.checked) {
+        SetColour(renderer, kRed);
+        const int x = square.x + 3, y = square.y + side / 2;
+        for (int t = 0; t < 3; ++t) {
+            SDL_RenderDrawLine(renderer, x, y - 1 + t, x + 2, y + 1 + t);
+            SDL_RenderDrawLine(renderer, x + 2, y + 1 + t, x + 7, y - 4 + t);
         }
-        case DLGCTL_PUSHBUTTON:
-        case DLGCTL_DEFPUSHBUTTON: {
-            const bool down = pressed_ >= 0 && pressedInside_ &&
-                              controls_[static_cast<size_t>(pressed_)].id == control.id;
-            const bool isDefault =
-                focus_ >= 0 && IsButton(controls_[static_cast<size_t>(focus_)].kind)
-                    ? focused
-                    : control.id == defaultId_;
-            // A red sign; the default button has a second plum ring, a pressed
-            // one is darker and its letters move down a pixel.
-            SDL_Rect face = rect;
-            if (isDefault) {
-                SetColour(renderer, kDarkShadow);
-                SDL_Rect ring = Shrink(rect, 1);
-                SDL_RenderDrawRect(renderer, &ring);
-                HLine(renderer, rect.x + 2, rect.x + rect.w - 3, rect.y, kDarkShadow);
-                HLine(renderer, rect.x + 2, rect.x + rect.w - 3, rect.y + rect.h - 1, kDarkShadow);
-                VLine(renderer, rect.x, rect.y + 2, rect.y + rect.h - 3, kDarkShadow);
-                VLine(renderer, rect.x + rect.w - 1, rect.y + 2, rect.y + rect.h - 3, kDarkShadow);
-                face = Shrink(rect, 1);
-            }
-            if (down) {
-                Sign(renderer, face, kRedDark, kRed, kGoldDark);
-            } else {
-                Sign(renderer, face, kRedLight, kRedDark, kGold);
-            }
-            const int shift = down ? 1 : 0;
-            SDL_Rect area{face.x + shift, face.y + (face.h - lineHeight) / 2 + shift, face.w,
-                          lineHeight};
-            DrawText(renderer, control.text, area, SS_CENTER, kCaptionText, font_->bold, clip,
-                     &kDarkShadow);
-            if (focused) {
-                DottedRect(renderer, Shrink(face, 3));
-            }
-            break;
+    }
+    const SDL_Rect area{square.x + side + 5, rect.y + (rect.h - lineHeight) / 2,
+                        TextWidth(control.text, font) + 2, lineHeight};
+    DrawText(renderer, control.text, area, SS_LEFT, kText, font, clip);
+    if (focused) {
+        DottedRect(renderer, SDL_Rect{area.x - 2, area.y, area.w + 3, area.h});
+    }
+}
+
+// A field with a gold arrow sign at each end and the chosen text between them.
+void SdlModalUi::DrawChoice(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                            const SDL_Rect& clip, bool focused) {
+    TTF_Font* font = font_->regular;
+    const int lineHeight = TTF_FontLineSkip(font);
+    Sunken(renderer, rect, kWindow);
+    const int arrow = ChoiceArrowWidth(rect);
+    const int n = static_cast<int>(control.items.size());
+    for (int side = 0; side < 2; ++side) {
+        const SDL_Rect sign{side == 0 ? rect.x + 1 : rect.x + rect.w - 1 - arrow, rect.y + 1, arrow,
+                            rect.h - 2};
+        const bool usable = side == 0 ? control.selected > 0 : control.selected < n - 1;
+        if (usable) {
+            Raised(renderer, sign);
+        } else {
+            Sign(renderer, sign, kFace, kShadow, kHighlight);
         }
-        case DLGCTL_EDIT: {
-            Sunken(renderer, rect, kWindow);
-            SDL_Rect inner{rect.x + 2 + kEditMargin, rect.y + 2, rect.w - 4 - 2 * kEditMargin,
-                           rect.h - 4};
-            SDL_Rect innerClip;
-            if (!Intersect(inner, clip, &innerClip)) {
-                break;
-            }
-            const std::string shown =
-                control.text.substr(std::min(control.scroll, control.text.size()));
-            SDL_Rect area{inner.x, inner.y + (inner.h - lineHeight) / 2, inner.w + 64, lineHeight};
-            DrawText(renderer, shown, area, SS_LEFT, kText, font, innerClip);
-            if (focused && caretOn_) {
-                const int x =
-                    inner.x +
-                    TextWidth(control.text.substr(control.scroll, control.caret - control.scroll),
-                              font);
-                SDL_RenderSetClipRect(renderer, &innerClip);
-                VLine(renderer, x, area.y, area.y + TTF_FontHeight(font) - 1, kRed);
-            }
-            break;
+        // The arrow's triangle, pointing outwards.
+        SetColour(renderer, usable ? kText : kShadow);
+        const int cy = sign.y + sign.h / 2;
+        for (int d = 0; d < 4; ++d) {
+            const int x = side == 0 ? sign.x + sign.w / 2 - 2 + d : sign.x + sign.w / 2 + 1 - d;
+            SDL_RenderDrawLine(renderer, x, cy - d, x, cy + d);
         }
+    }
+    const SDL_Rect inner{rect.x + arrow + 3, rect.y + 2, rect.w - 2 * arrow - 6, rect.h - 4};
+    SDL_Rect innerClip;
+    if (!Intersect(inner, clip, &innerClip)) {
+        return;
+    }
+    if (control.selected >= 0 && control.selected < n) {
+        const std::string shown =
+            FitText(control.items[static_cast<size_t>(control.selected)], inner.w, font);
+        const SDL_Rect area{inner.x, inner.y + (inner.h - lineHeight) / 2, inner.w, lineHeight};
+        DrawText(renderer, shown, area, SS_CENTER, kText, font, innerClip);
+    }
+    if (focused) {
+        DottedRect(renderer, inner);
     }
 }

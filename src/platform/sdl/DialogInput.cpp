@@ -1,6 +1,6 @@
-// The input of a box: keys (Enter, Esc, Tab, the arrows), typed text for the
-// edit control, mouse presses on the buttons and the close box, and a pad's
-// buttons taken as keys.
+// The input of a box: keys (Enter, Esc, Space, Tab, the arrows), typed text
+// for the edit control, mouse presses on the buttons, tick boxes, choices and
+// the close box, and a pad's buttons taken as keys.
 #include <algorithm>
 
 #include "DialogParts.h"
@@ -93,7 +93,8 @@ void SdlModalUi::MoveFocus(int step) {
         const int start = focus_ >= 0 ? focus_ : (step > 0 ? -1 : n);
         const int i = ((start + step * k) % n + n) % n;
         const Control& c = controls_[static_cast<size_t>(i)];
-        if ((c.style & WS_TABSTOP) != 0 && (IsButton(c.kind) || c.kind == DLGCTL_EDIT)) {
+        if ((c.style & WS_TABSTOP) != 0 &&
+            (IsButton(c.kind) || IsSetting(c.kind) || c.kind == DLGCTL_EDIT)) {
             focus_ = i;
             if (c.kind == DLGCTL_EDIT) {
                 controls_[static_cast<size_t>(i)].caret = c.text.size();
@@ -125,6 +126,167 @@ bool SdlModalUi::InClient(int x, int y, SDL_Rect* rect) const {
     return Inside(box_, x, y) && Inside(screen, x, y);
 }
 
+void SdlModalUi::Change(Control& control, int step) {
+    LParam value = 0;
+    uint32_t code = BN_CLICKED;
+    if (control.kind == DLGCTL_CHECKBOX) {
+        control.checked = !control.checked;
+        value = control.checked ? static_cast<LParam>(BST_CHECKED) : 0;
+    } else {
+        const int n = static_cast<int>(control.items.size());
+        if (n == 0) {
+            return;
+        }
+        int next = step == 0 ? (control.selected + 1) % n : control.selected + step;
+        next = std::clamp(next, 0, n - 1);
+        if (next == control.selected) {
+            return;
+        }
+        control.selected = next;
+        code = CBN_SELCHANGE;
+        value = next;
+    }
+    dirty_ = true;
+    if (proc_ != nullptr) {
+        proc_(handle(), WM_COMMAND, MakeWParam(control.id, static_cast<int>(code)), value);
+    }
+}
+
+// A pad in a box: A is Enter, B is Esc, the d-pad the arrows.
+bool SdlModalUi::HandlePadButton(const SDL_Event& event) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            key.key.keysym.sym = SDLK_RETURN;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            key.key.keysym.sym = SDLK_ESCAPE;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            key.key.keysym.sym = SDLK_LEFT;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            key.key.keysym.sym = SDLK_RIGHT;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            key.key.keysym.sym = SDLK_UP;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            key.key.keysym.sym = SDLK_DOWN;
+            break;
+        default:
+            return true;
+    }
+    key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;  // no key to wait for
+    HandleEvent(key);
+    return true;
+}
+
+void SdlModalUi::HandleKeyDown(const SDL_Event& event) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool repeat = event.key.repeat != 0;
+    Control* focused = focus_ >= 0 ? &controls_[static_cast<size_t>(focus_)] : nullptr;
+    const bool onSetting = focused != nullptr && IsSetting(focused->kind);
+    const bool onChoice = focused != nullptr && focused->kind == DLGCTL_CHOICE;
+    if (key == SDLK_ESCAPE) {
+        if (!repeat) {
+            endKey_ = event.key.keysym.scancode;
+            Command(IDCANCEL);
+        }
+    } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) && onSetting) {
+        if (!repeat) {
+            Change(*focused, 0);
+        }
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        if (!repeat) {
+            endKey_ = event.key.keysym.scancode;
+            Command(FocusedButtonOr(defaultId_ != 0 ? defaultId_ : IDOK));
+        }
+    } else if (key == SDLK_TAB) {
+        MoveFocus((event.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+    } else if (focused != nullptr && focused->kind == DLGCTL_EDIT) {
+        EditKey(*focused, key, event.key.keysym.mod);
+    } else if (focused != nullptr && key == SDLK_SPACE && !repeat) {
+        endKey_ = event.key.keysym.scancode;
+        Command(FocusedButtonOr(IDOK));
+    } else if (onChoice && (key == SDLK_LEFT || key == SDLK_RIGHT)) {
+        Change(*focused, key == SDLK_LEFT ? -1 : 1);
+    } else if (key == SDLK_LEFT || key == SDLK_UP) {
+        MoveFocus(-1);
+    } else if (key == SDLK_RIGHT || key == SDLK_DOWN) {
+        MoveFocus(1);
+    }
+    if (!ended_) {
+        endKey_ = SDL_SCANCODE_UNKNOWN;
+    }
+}
+
+void SdlModalUi::HandleMouseDown(int x, int y) {
+    if (Inside(CloseBox(), x, y) && Inside(box_, x, y)) {
+        pressed_ = -2;
+        pressedInside_ = true;
+        dirty_ = true;
+        return;
+    }
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        Control& c = controls_[i];
+        SDL_Rect rect = c.rect;
+        if (!InClient(x, y, &rect)) {
+            continue;
+        }
+        if (IsButton(c.kind) || IsSetting(c.kind)) {
+            focus_ = static_cast<int>(i);
+            pressed_ = static_cast<int>(i);
+            pressedInside_ = true;
+            dirty_ = true;
+            return;
+        }
+        if (c.kind == DLGCTL_EDIT) {
+            focus_ = static_cast<int>(i);
+            EditClick(c, x - rect.x);
+            return;
+        }
+    }
+}
+
+void SdlModalUi::HandleMouseMotion(int x, int y) {
+    if (pressed_ == -1) {
+        return;
+    }
+    SDL_Rect rect = pressed_ == -2 ? CloseBox() : controls_[static_cast<size_t>(pressed_)].rect;
+    const bool inside = pressed_ == -2 ? Inside(rect, x, y) : InClient(x, y, &rect);
+    if (inside != pressedInside_) {
+        pressedInside_ = inside;
+        dirty_ = true;
+    }
+}
+
+void SdlModalUi::HandleMouseUp(int x, int y) {
+    const int which = pressed_;
+    pressed_ = -1;
+    dirty_ = true;
+    if (which == -2) {
+        if (Inside(CloseBox(), x, y)) {
+            Command(IDCANCEL);
+        }
+        return;
+    }
+    Control& control = controls_[static_cast<size_t>(which)];
+    SDL_Rect rect = control.rect;
+    if (!InClient(x, y, &rect)) {
+        return;
+    }
+    if (control.kind == DLGCTL_CHOICE) {
+        // The left arrow goes back, the rest of the field forward.
+        Change(control, x < rect.x + ChoiceArrowWidth(rect) ? -1 : 1);
+    } else if (control.kind == DLGCTL_CHECKBOX) {
+        Change(control, 0);
+    } else {
+        Command(control.id);
+    }
+}
+
 bool SdlModalUi::HandleEvent(const SDL_Event& windowEvent) {
     if (heldAtOpen_.LeftOver(windowEvent)) {
         return true;  // the press that opened the box, or one held through its opening
@@ -139,137 +301,32 @@ bool SdlModalUi::HandleEvent(const SDL_Event& windowEvent) {
     // The pointer's position in the box's own space: the frame's.
     const SDL_Event event = SdlEventToFrame(owner_.context, windowEvent);
     switch (event.type) {
-        case SDL_CONTROLLERBUTTONDOWN: {
-            // A pad in a box: A is Enter, B is Esc, the d-pad the arrows.
-            SDL_Event key{};
-            key.type = SDL_KEYDOWN;
-            switch (event.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A:
-                    key.key.keysym.sym = SDLK_RETURN;
-                    break;
-                case SDL_CONTROLLER_BUTTON_B:
-                    key.key.keysym.sym = SDLK_ESCAPE;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    key.key.keysym.sym = SDLK_LEFT;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    key.key.keysym.sym = SDLK_RIGHT;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    key.key.keysym.sym = SDLK_UP;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    key.key.keysym.sym = SDLK_DOWN;
-                    break;
-                default:
-                    return true;
-            }
-            key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;  // no key to wait for
-            HandleEvent(key);
-            return true;
-        }
-        case SDL_CONTROLLERBUTTONUP:
-            return true;
-        case SDL_KEYDOWN: {
-            const SDL_Keycode key = event.key.keysym.sym;
-            const bool repeat = event.key.repeat != 0;
-            if (key == SDLK_ESCAPE) {
-                if (!repeat) {
-                    endKey_ = event.key.keysym.scancode;
-                    Command(IDCANCEL);
-                }
-            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-                if (!repeat) {
-                    endKey_ = event.key.keysym.scancode;
-                    Command(FocusedButtonOr(defaultId_ != 0 ? defaultId_ : IDOK));
-                }
-            } else if (key == SDLK_TAB) {
-                MoveFocus((event.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
-            } else if (focus_ >= 0 && controls_[static_cast<size_t>(focus_)].kind == DLGCTL_EDIT) {
-                EditKey(controls_[static_cast<size_t>(focus_)], key, event.key.keysym.mod);
-            } else if (focus_ >= 0 && key == SDLK_SPACE && !repeat) {
-                endKey_ = event.key.keysym.scancode;
-                Command(FocusedButtonOr(IDOK));
-            } else if (messageBox_ && (key == SDLK_LEFT || key == SDLK_UP)) {
-                MoveFocus(-1);
-            } else if (messageBox_ && (key == SDLK_RIGHT || key == SDLK_DOWN)) {
-                MoveFocus(1);
-            }
-            if (ended_ == false) {
-                endKey_ = SDL_SCANCODE_UNKNOWN;
-            }
-            return true;
-        }
-        case SDL_KEYUP:
-        case SDL_TEXTEDITING:
+        case SDL_CONTROLLERBUTTONDOWN:
+            return HandlePadButton(event);
+        case SDL_KEYDOWN:
+            HandleKeyDown(event);
             return true;
         case SDL_TEXTINPUT:
             if (focus_ >= 0 && controls_[static_cast<size_t>(focus_)].kind == DLGCTL_EDIT) {
                 EditInsert(controls_[static_cast<size_t>(focus_)], event.text.text);
             }
             return true;
-        case SDL_MOUSEBUTTONDOWN: {
-            if (event.button.button != SDL_BUTTON_LEFT) {
-                return true;
-            }
-            const int x = event.button.x;
-            const int y = event.button.y;
-            if (Inside(CloseBox(), x, y) && Inside(box_, x, y)) {
-                pressed_ = -2;
-                pressedInside_ = true;
-                dirty_ = true;
-                return true;
-            }
-            for (size_t i = 0; i < controls_.size(); ++i) {
-                Control& c = controls_[i];
-                SDL_Rect rect = c.rect;
-                if (!InClient(x, y, &rect)) {
-                    continue;
-                }
-                if (IsButton(c.kind)) {
-                    focus_ = static_cast<int>(i);
-                    pressed_ = static_cast<int>(i);
-                    pressedInside_ = true;
-                    dirty_ = true;
-                    break;
-                }
-                if (c.kind == DLGCTL_EDIT) {
-                    focus_ = static_cast<int>(i);
-                    EditClick(c, x - rect.x);
-                    break;
-                }
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                HandleMouseDown(event.button.x, event.button.y);
             }
             return true;
-        }
         case SDL_MOUSEMOTION:
-            if (pressed_ != -1) {
-                SDL_Rect rect =
-                    pressed_ == -2 ? CloseBox() : controls_[static_cast<size_t>(pressed_)].rect;
-                const bool inside = pressed_ == -2
-                                        ? Inside(rect, event.motion.x, event.motion.y)
-                                        : InClient(event.motion.x, event.motion.y, &rect);
-                if (inside != pressedInside_) {
-                    pressedInside_ = inside;
-                    dirty_ = true;
-                }
+            HandleMouseMotion(event.motion.x, event.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && pressed_ != -1) {
+                HandleMouseUp(event.button.x, event.button.y);
             }
             return true;
-        case SDL_MOUSEBUTTONUP: {
-            if (event.button.button != SDL_BUTTON_LEFT || pressed_ == -1) {
-                return true;
-            }
-            const int which = pressed_;
-            pressed_ = -1;
-            dirty_ = true;
-            SDL_Rect rect = which == -2 ? CloseBox() : controls_[static_cast<size_t>(which)].rect;
-            const bool inside = which == -2 ? Inside(rect, event.button.x, event.button.y)
-                                            : InClient(event.button.x, event.button.y, &rect);
-            if (inside) {
-                Command(which == -2 ? IDCANCEL : controls_[static_cast<size_t>(which)].id);
-            }
-            return true;
-        }
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_KEYUP:
+        case SDL_TEXTEDITING:
         case SDL_MOUSEWHEEL:
             return true;
         case SDL_WINDOWEVENT:

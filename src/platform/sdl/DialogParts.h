@@ -28,6 +28,16 @@ inline bool IsButton(DialogControlKind kind) {
     return kind == DLGCTL_PUSHBUTTON || kind == DLGCTL_DEFPUSHBUTTON;
 }
 
+// Tick boxes and choices: changed in place, they leave the box open.
+inline bool IsSetting(DialogControlKind kind) {
+    return kind == DLGCTL_CHECKBOX || kind == DLGCTL_CHOICE;
+}
+
+// The width of a choice's arrow, at each end of it.
+inline int ChoiceArrowWidth(const SDL_Rect& rect) {
+    return rect.h < 14 ? rect.h : 14;
+}
+
 // The width of a line of text in pixels; 0 for none, or without a font.
 inline int TextWidth(const std::string& text, TTF_Font* font) {
     if (text.empty() || font == nullptr) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "../common/DialogChoice.h"
 #include "DialogParts.h"
 
 namespace {
@@ -48,6 +49,8 @@ bool SdlModalUi::BuildDialog(const DialogTemplate& dialog) {
         control.text = c.text;
         control.style = c.style;
         control.caret = control.text.size();
+        // A static text of several lines shows them as they are.
+        control.multiline = c.kind == DLGCTL_STATIC && c.text.find('\n') != std::string::npos;
         if (c.kind == DLGCTL_DEFPUSHBUTTON && defaultId_ == 0) {
             defaultId_ = c.id;
         }
@@ -129,14 +132,21 @@ const std::string* SdlModalUi::ItemText(int id) const {
     return index < 0 ? nullptr : &controls_[static_cast<size_t>(index)].text;
 }
 
-LResult SdlModalUi::SendItem(int id, uint32_t message, WParam wParam, LParam /*lParam*/) {
+LResult SdlModalUi::SendItem(int id, uint32_t message, WParam wParam, LParam lParam) {
     const int index = IndexOf(id);
     if (index < 0) {
         return 0;
     }
     Control& control = controls_[static_cast<size_t>(index)];
+    dirty_ = true;
     if (message == EM_LIMITTEXT && control.kind == DLGCTL_EDIT) {
         control.limit = wParam != 0 ? static_cast<uint32_t>(wParam) : EDIT_DEFAULT_LIMIT;
+    } else if (control.kind == DLGCTL_CHECKBOX && message == BM_SETCHECK) {
+        control.checked = wParam == BST_CHECKED;
+    } else if (control.kind == DLGCTL_CHECKBOX && message == BM_GETCHECK) {
+        return control.checked ? static_cast<LResult>(BST_CHECKED) : 0;
+    } else if (control.kind == DLGCTL_CHOICE) {
+        return ChoiceMessage(control.items, control.selected, message, wParam, lParam);
     }
     return 0;
 }

@@ -42,6 +42,10 @@ public:
         size_t caret = 0;   // byte offset into text
         size_t scroll = 0;  // byte offset of the first visible character
         uint32_t limit = EDIT_DEFAULT_LIMIT;
+        // Tick boxes and choices.
+        bool checked = false;
+        std::vector<std::string> items;
+        int selected = -1;
     };
 
     SdlModalUi(SdlWindowSystem& system, SdlWindowSystem::WindowRecord& owner);
@@ -83,9 +87,32 @@ public:
 
 private:
     void Command(int id);
+    // A tick box is ticked or cleared, a choice moves by `step` (0: the next,
+    // round to the first); the dialog procedure hears of it.
+    void Change(Control& control, int step);
     void Draw();
     void DrawBox(SDL_Renderer* renderer);
     void DrawControl(SDL_Renderer* renderer, const Control& control, bool focused);
+    void DrawStatic(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                    const SDL_Rect& clip, const SDL_Rect& clientClip);
+    void DrawGroupBox(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                      const SDL_Rect& clip);
+    void DrawButton(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                    const SDL_Rect& clip, bool focused);
+    void DrawEdit(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                  const SDL_Rect& clip, bool focused);
+    void DrawCheckBox(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                      const SDL_Rect& clip, bool focused);
+    void DrawChoice(SDL_Renderer* renderer, const Control& control, const SDL_Rect& rect,
+                    const SDL_Rect& clip, bool focused);
+    // The lines a static text shows in its rectangle.
+    std::vector<std::string> StaticLines(const Control& control, const SDL_Rect& rect) const;
+    // The parts of HandleEvent.
+    bool HandlePadButton(const SDL_Event& event);
+    void HandleKeyDown(const SDL_Event& event);
+    void HandleMouseDown(int x, int y);
+    void HandleMouseMotion(int x, int y);
+    void HandleMouseUp(int x, int y);
     // Draws one line of text; with an outline colour, over a one-pixel ring of it.
     void DrawText(SDL_Renderer* renderer, const std::string& text, SDL_Rect area, int align,
                   SDL_Color colour, TTF_Font* font, const SDL_Rect& clip,

@@ -90,8 +90,9 @@ bool SdlIsFullscreenKey(const SDL_Event& event);
 // ---- The window's size and state on the desktop (WindowSdl.cpp) ----
 
 // Fullscreen on the desktop (no mode change), or back to the window's place
-// and size. The player's choice is saved in the settings.
-void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen);
+// and size. The player's choice is saved in the settings unless `save` is
+// false (the options box keeps it only on OK).
+void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen, bool save = true);
 // A window that started fullscreen where no window manager runs fills its
 // display by itself (called when it is shown).
 void SdlFullscreenWithoutWindowManager(SdlWindowContext& context);

@@ -478,6 +478,74 @@ bool SdlWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width, i
     return true;
 }
 
+namespace {
+// The frame the window manager draws around the window (none until it is known).
+WindowDecorations Decorations(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        return WindowDecorations{};
+    }
+    return WindowDecorations{left, top, right, bottom};
+}
+}  // namespace
+
+bool SdlWindowSystem::GetWindowShape(WindowHandle window, WindowShape* shape) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr || shape == nullptr || record->context.window == nullptr) {
+        lastError_ = record == nullptr ? SYSERR_INVALID_WINDOW_HANDLE : SYSERR_INVALID_PARAMETER;
+        return false;
+    }
+    SdlWindowContext& context = record->context;
+    SdlNoteWindowSize(context);
+    shape->fullscreen = context.fullscreen;
+    shape->width = context.windowed.w;
+    shape->height = context.windowed.h;
+    // The largest multiple that fits: what --scale 16 would get.
+    const WindowAsk ask{0, 0, 16, 1, context.windowed.x, context.windowed.y};
+    const WindowPlacement place =
+        PlaceWindow(ask, UsableArea(context.windowed.x, context.windowed.y),
+                    Decorations(context.window), kGameFrameWidth, kGameFrameHeight);
+    shape->largestScale = std::clamp(place.scale, 1, 16);
+    return true;
+}
+
+bool SdlWindowSystem::SetWindowShape(WindowHandle window, const WindowShape& shape) {
+    WindowRecord* record = Find(window);
+    if (record == nullptr || record->context.window == nullptr) {
+        lastError_ = SYSERR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    SdlWindowContext& context = record->context;
+    const bool resize = shape.width > 0 && shape.height > 0 &&
+                        (shape.width != context.windowed.w || shape.height != context.windowed.h ||
+                         context.maximised);
+    if (resize) {
+        // Kept on the screen, as the window was placed when it opened.
+        const WindowAsk ask{shape.width, shape.height,       0,
+                            1,           context.windowed.x, context.windowed.y};
+        const WindowPlacement place =
+            PlaceWindow(ask, UsableArea(context.windowed.x, context.windowed.y),
+                        Decorations(context.window), kGameFrameWidth, kGameFrameHeight);
+        context.windowed = SDL_Rect{place.x, place.y, place.width, place.height};
+        context.maximised = false;
+        if (!context.fullscreen) {
+            if ((SDL_GetWindowFlags(context.window) & SDL_WINDOW_MAXIMIZED) != 0) {
+                SDL_RestoreWindow(context.window);
+            }
+            SDL_SetWindowSize(context.window, place.width, place.height);
+            SDL_SetWindowPosition(context.window, place.x, place.y);
+        }
+        TheSettings().current.windowWidth = place.width;
+        TheSettings().current.windowHeight = place.height;
+        TheSettings().current.maximised = false;
+        ++context.windowChanges;
+    }
+    if (shape.fullscreen != context.fullscreen) {
+        SdlSetFullscreen(context, shape.fullscreen, false);
+    }
+    return true;
+}
+
 WindowHandle SdlWindowSystem::GetDesktopWindow() {
     return reinterpret_cast<WindowHandle>(&g_desktopTag);
 }
@@ -973,7 +1041,7 @@ void SdlFullscreenWithoutWindowManager(SdlWindowContext& context) {
     BareFullscreen(context, true);
 }
 
-void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
+void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen, bool save) {
     SDL_Window* window = context.window;
     if (window == nullptr) {
         return;
@@ -1005,7 +1073,11 @@ void SdlSetFullscreen(SdlWindowContext& context, bool fullscreen) {
     }
     context.fullscreen = fullscreen;
     ++context.windowChanges;
-    ChangeSetting([fullscreen](Settings& s) { s.fullscreen = fullscreen; });
+    if (save) {
+        ChangeSetting([fullscreen](Settings& s) { s.fullscreen = fullscreen; });
+    } else {
+        TheSettings().current.fullscreen = fullscreen;
+    }
 }
 
 void SdlNoteWindowSize(SdlWindowContext& context) {

@@ -49,6 +49,8 @@ public:
 
     int MessageBox(WindowHandle owner, const char* text, const char* title,
                    uint32_t style) override;
+    bool GetWindowShape(WindowHandle window, WindowShape* shape) override;
+    bool SetWindowShape(WindowHandle window, const WindowShape& shape) override;
     intptr_t DialogBoxParam(ModuleHandle instance, const DialogTemplate& dialog, WindowHandle owner,
                             DialogProc proc, LParam initParam) override;
     bool EndDialog(WindowHandle dialog, intptr_t result) override;

@@ -50,6 +50,16 @@ constexpr uint32_t EM_LIMITTEXT = 0x00C5;  // to an edit control: wParam = most 
 // What an edit control takes before EM_LIMITTEXT (and after EM_LIMITTEXT 0).
 constexpr uint32_t EDIT_DEFAULT_LIMIT = 32767;
 constexpr WParam DC_HASDEFID = 0x534B;  // DM_GETDEFID's high word
+// Tick boxes and choices (DLGCTL_CHECKBOX, DLGCTL_CHOICE).
+constexpr uint32_t BM_GETCHECK = 0x00F0;
+constexpr uint32_t BM_SETCHECK = 0x00F1;  // wParam: BST_CHECKED or BST_UNCHECKED
+constexpr WParam BST_UNCHECKED = 0;
+constexpr WParam BST_CHECKED = 1;
+constexpr uint32_t CB_ADDSTRING = 0x0143;  // returns the new item's index
+constexpr uint32_t CB_GETCURSEL = 0x0147;  // the index shown, -1 for none
+constexpr uint32_t CB_RESETCONTENT = 0x014B;
+constexpr uint32_t CB_SETCURSEL = 0x014E;  // wParam: the index; -1 if out of range
+constexpr uint32_t CBN_SELCHANGE = 1;
 
 // WM_COMMAND's wParam: the control identifier in the low word, the
 // notification in the high word (BN_CLICKED = 0 for a button press).
@@ -180,7 +190,17 @@ enum DialogControlKind {
     DLGCTL_DEFPUSHBUTTON,
     DLGCTL_STATIC,
     DLGCTL_EDIT,
-    DLGCTL_GROUPBOX
+    DLGCTL_GROUPBOX,
+    // A tick box with its text. A click, Space or Enter ticks or clears it and
+    // sends WM_COMMAND(id, BN_CLICKED) with the new state (BST_CHECKED or
+    // BST_UNCHECKED) in lParam; BM_SETCHECK / BM_GETCHECK set and read it.
+    DLGCTL_CHECKBOX,
+    // One of a list of texts, shown between two arrows. A click on an arrow,
+    // Left / Right, or Space / Enter (the next, round to the first) changes it
+    // and sends WM_COMMAND(id, CBN_SELCHANGE) with the new index in lParam.
+    // CB_RESETCONTENT, CB_ADDSTRING (lParam: the text), CB_SETCURSEL and
+    // CB_GETCURSEL fill, set and read it.
+    DLGCTL_CHOICE
 };
 constexpr uint32_t SS_LEFT = 0x0;
 constexpr uint32_t SS_CENTER = 0x1;
@@ -207,6 +227,14 @@ struct DialogTemplate {
     int fontPoints = 8;
     uint32_t style = 0;
     std::vector<DialogControl> controls;
+};
+
+// The player's window on the desktop (the options box shows and changes it).
+struct WindowShape {
+    bool fullscreen = false;
+    int width = 0,
+        height = 0;        // the window's client size when it is not fullscreen (desktop units)
+    int largestScale = 1;  // the largest whole multiple of the client area that fits the screen
 };
 
 inline const RegKeyHandle HKEY_LOCAL_MACHINE =
@@ -263,6 +291,12 @@ public:
     // A message to one control of a dialog: EM_LIMITTEXT to an edit control.
     virtual LResult SendDlgItemMessage(WindowHandle dialog, int id, uint32_t message, WParam wParam,
                                        LParam lParam) = 0;
+
+    // The player's window: how it is shown now, and a change for this run
+    // (fullscreen or not; a width and height above 0 give the windowed size).
+    // Nothing is saved: the caller keeps what the player chose.
+    virtual bool GetWindowShape(WindowHandle window, WindowShape* shape) = 0;
+    virtual bool SetWindowShape(WindowHandle window, const WindowShape& shape) = 0;
 
     // Registry (read only). Results are system error codes: 0 = success.
     virtual int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) = 0;
