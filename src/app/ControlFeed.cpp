@@ -132,7 +132,8 @@ void ControlFeed::Rearm() {
                                   pad_.a,
                                   pad_.b,
                                   pad_.start,
-                                  pad_.back};
+                                  pad_.back,
+                                  pad_.y};
     for (int s = 0; s < SRC_COUNT; ++s) {
         stale_[s] = held[s];
     }
@@ -145,6 +146,9 @@ void ControlFeed::OnKeyboardRead(uint8_t keys[256]) {
     Rearm();
     if (Held(SRC_PAD_BACK, pad_.back)) {
         keys[KEY_F1] = kDown;
+    }
+    if (Held(SRC_PAD_Y, pad_.y)) {
+        keys[KEY_F4] = kDown;
     }
     const bool padEscape = Held(SRC_PAD_B, pad_.b);
     if (padEscape && context_ == CONTROLS_MENU) {
@@ -206,9 +210,10 @@ void ControlFeed::OnMouseRead(MouseState* state) {
     pausePulse_ = false;
 
     const bool keysUsed = dirX != 0 || dirY != 0 || click || upClick;
-    const bool padUsed =
-        padClick || padPause || pad_.b || pad_.back || StickBeyondDeadZone(pad_.stickX) != 0.0 ||
-        StickBeyondDeadZone(pad_.stickY) != 0.0 || pad_.left || pad_.right || pad_.up || pad_.down;
+    const bool padUsed = padClick || padPause || pad_.b || pad_.back || pad_.y ||
+                         StickBeyondDeadZone(pad_.stickX) != 0.0 ||
+                         StickBeyondDeadZone(pad_.stickY) != 0.0 || pad_.left || pad_.right ||
+                         pad_.up || pad_.down;
     if (padUsed) {
         lastUsed_ = CONTROL_PAD;
     } else if (keysUsed) {

@@ -29,7 +29,7 @@ public:
     ControlKind LastUsed() const { return lastUsed_; }
     void AfterModal() { rearm_ = true; }
 
-    // After a keyboard read: notes the keys and adds the pad's (Back is F1;
+    // After a keyboard read: notes the keys and adds the pad's (Back is F1, Y is F4;
     // B is Esc in the menu).
     void OnKeyboardRead(uint8_t keys[256]);
     // After a mouse read: adds the slide motion and the buttons.
@@ -54,6 +54,7 @@ private:
         SRC_PAD_B,
         SRC_PAD_START,
         SRC_PAD_BACK,
+        SRC_PAD_Y,
         SRC_COUNT
     };
     struct Axis {

@@ -4,6 +4,7 @@
 #include "audio/SoundControls.h"
 #include "audio/SoundEffects.h"
 #include "frontend/Menu.h"
+#include "frontend/Options.h"
 #include "game/BalloonRows.h"
 #include "game/ClownObj.h"
 #include "game/Contacts.h"
@@ -68,6 +69,9 @@ void StepFrame(uint32_t now) {
     if (menuPath) {
         ProcessInput();
         DrawMenuFrame();
+        if (g_showOptions) {
+            ShowOptions();
+        }
         return;
     }
 
@@ -85,6 +89,9 @@ void StepFrame(uint32_t now) {
     }
     if (g_showHighScores) {
         ShowHighScores();
+    }
+    if (g_showOptions) {
+        ShowOptions();
     }
 }
 

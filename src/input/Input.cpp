@@ -6,6 +6,7 @@
 
 #include "audio/SoundControls.h"
 #include "frontend/Menu.h"
+#include "frontend/Options.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
 #include "game/Seesaw.h"
@@ -279,6 +280,11 @@ void ProcessInput() {
             (click && g_gameState == STATE_GAMEOVER)) {
             StartNewGame();
         }
+    }
+    // F4 (the pad's Y): the options box, after this frame's drawing, on the
+    // menu as well as in a game.
+    if (KeyEvent(KEY_F4)) {
+        g_showOptions = true;
     }
 
     // The pause key: the grave key or the middle button. The latch keeps one

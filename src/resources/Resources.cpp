@@ -1,4 +1,4 @@
-// The two dialog templates, control by control. Positions and sizes are in
+// The dialog templates, control by control. Positions and sizes are in
 // dialog units of the templates' font.
 #include "resources/Resources.h"
 
@@ -86,7 +86,54 @@ DialogTemplate BuildHighScoreList() {
     return dialog;
 }
 
+DialogTemplate BuildOptions() {
+    DialogTemplate dialog;
+    dialog.id = IDD_OPTIONS;
+    dialog.title = "Options";
+    dialog.width = 404;
+    dialog.height = 264;
+    dialog.fontName = kDialogFont;
+    dialog.fontPoints = 8;
+    dialog.style = kDialogStyle;
+    constexpr uint32_t kTab = WS_TABSTOP;
+    dialog.controls = {
+        // The settings first, in the order Tab goes through them.
+        Control(DLGCTL_CHECKBOX, IDC_OPT_FULLSCREEN, 14, 16, 130, 10, "Fullscreen", kTab),
+        Control(DLGCTL_CHOICE, IDC_OPT_SCALING, 54, 30, 94, 12, "", kTab),
+        Control(DLGCTL_CHOICE, IDC_OPT_SIZE, 54, 48, 94, 12, "", kTab),
+        Control(DLGCTL_CHOICE, IDC_OPT_FRAMES, 170, 30, 94, 12, "", kTab),
+        Control(DLGCTL_CHECKBOX, IDC_OPT_MUSIC, 286, 16, 104, 10, "Music", kTab),
+        Control(DLGCTL_CHECKBOX, IDC_OPT_EFFECTS, 286, 30, 104, 10, "Sound effects", kTab),
+        Control(DLGCTL_CHOICE, IDC_OPT_VOLUME, 322, 48, 68, 12, "", kTab),
+        Control(DLGCTL_DEFPUSHBUTTON, IDOK, 288, 246, 50, 14, "OK", kTab),
+        Control(DLGCTL_PUSHBUTTON, IDCANCEL, 344, 246, 50, 14, "Cancel", kTab),
+        Control(DLGCTL_GROUPBOX, IDC_STATIC, 6, 4, 150, 66, "Window", 0),
+        Control(DLGCTL_STATIC, IDC_STATIC, 14, 32, 38, 8, "Scaling", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_STATIC, 14, 50, 38, 8, "Size", SS_LEFT),
+        Control(DLGCTL_GROUPBOX, IDC_STATIC, 162, 4, 110, 66, "Frames", 0),
+        Control(DLGCTL_STATIC, IDC_STATIC, 170, 16, 94, 8, "Draw a frame", SS_LEFT),
+        Control(DLGCTL_GROUPBOX, IDC_STATIC, 278, 4, 120, 66, "Sound", 0),
+        Control(DLGCTL_STATIC, IDC_STATIC, 286, 50, 34, 8, "Volume", SS_LEFT),
+        Control(DLGCTL_GROUPBOX, IDC_STATIC, 6, 74, 392, 168, "Keys", 0),
+        Control(DLGCTL_STATIC, IDC_STATIC, 146, 84, 62, 8, "Mouse", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_STATIC, 212, 84, 92, 8, "Keyboard", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_STATIC, 308, 84, 84, 8, "Gamepad", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_OPT_KEYS_WHAT, 14, 96, 128, 142, "", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_OPT_KEYS_MOUSE, 146, 96, 62, 142, "", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_OPT_KEYS_KEYBOARD, 212, 96, 92, 142, "", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_OPT_KEYS_PAD, 308, 96, 84, 142, "", SS_LEFT),
+        Control(DLGCTL_STATIC, IDC_STATIC, 8, 249, 274, 8,
+                "Changes show at once: OK keeps them, Cancel puts back what was there.", SS_LEFT),
+    };
+    return dialog;
+}
+
 }  // namespace
+
+const DialogTemplate& OptionsTemplate() {
+    static const DialogTemplate dialog = BuildOptions();
+    return dialog;
+}
 
 const DialogTemplate& NewHighScoreTemplate() {
     static const DialogTemplate dialog = BuildNewHighScore();

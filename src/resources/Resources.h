@@ -1,5 +1,5 @@
 #pragma once
-// The program's resources: the icon and the two dialog templates with the
+// The program's resources: the icon and the dialog templates with the
 // identifiers of their controls.
 #include "platform/Window.h"
 
@@ -25,6 +25,22 @@ constexpr int HighScoreScoreId(int place) {
     return place <= 10 ? 1012 + (place - 1) : 1023 + 2 * (place - 11);
 }
 
+// "Options": the window, the frames, the sound and the list of keys.
+constexpr int IDD_OPTIONS = 103;
+constexpr int IDC_OPT_FULLSCREEN = 1100;
+constexpr int IDC_OPT_SCALING = 1101;
+constexpr int IDC_OPT_SIZE = 1102;
+constexpr int IDC_OPT_FRAMES = 1103;
+constexpr int IDC_OPT_MUSIC = 1104;
+constexpr int IDC_OPT_EFFECTS = 1105;
+constexpr int IDC_OPT_VOLUME = 1106;
+// The list of keys, one column each: what, the mouse, the keyboard, the pad.
+constexpr int IDC_OPT_KEYS_WHAT = 1110;
+constexpr int IDC_OPT_KEYS_MOUSE = 1111;
+constexpr int IDC_OPT_KEYS_KEYBOARD = 1112;
+constexpr int IDC_OPT_KEYS_PAD = 1113;
+
 // The templates, built once on first use.
 const DialogTemplate& NewHighScoreTemplate();
 const DialogTemplate& HighScoreListTemplate();
+const DialogTemplate& OptionsTemplate();

@@ -7,6 +7,7 @@
 
 #include "double/WindowDouble.h"
 #include "frontend/Menu.h"
+#include "frontend/Options.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
 #include "game/Medals.h"
@@ -36,6 +37,7 @@ inline void ResetGameGlobals() {
     g_ignoreNextClick = false;
     g_ReacquireMouse = false;
     g_showHelp = false;
+    g_showOptions = false;
     g_showHighScores = false;
     g_gotMedal25000 = g_gotMedal10000 = g_gotMedal10Mini = g_gotMedal10Bounce = false;
     g_gotMedalAllRows = g_gotMedal3Blue = false;

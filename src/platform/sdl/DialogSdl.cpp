@@ -119,6 +119,9 @@ bool SdlModalUi::SetItemText(int id, const char* text) {
     Control& control = controls_[static_cast<size_t>(index)];
     control.text = text != nullptr ? text : "";
     control.caret = control.text.size();
+    if (control.kind == DLGCTL_STATIC && !messageBox_) {
+        control.multiline = control.text.find('\n') != std::string::npos;
+    }
     control.scroll = 0;
     if (control.kind == DLGCTL_EDIT) {
         EditScrollToCaret(control);

@@ -24,6 +24,7 @@ enum PressBit : uint32_t {
     PRESS_RIGHT = 1u << 5,
     PRESS_UP = 1u << 6,
     PRESS_DOWN = 1u << 7,
+    PRESS_Y = 1u << 8,
 };
 
 uint32_t BitOf(Uint8 button) {
@@ -36,6 +37,8 @@ uint32_t BitOf(Uint8 button) {
             return PRESS_START;
         case SDL_CONTROLLER_BUTTON_BACK:
             return PRESS_BACK;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PRESS_Y;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
             return PRESS_LEFT;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
@@ -82,6 +85,7 @@ public:
             reading->b = reading->b || held(SDL_CONTROLLER_BUTTON_B);
             reading->start = reading->start || held(SDL_CONTROLLER_BUTTON_START);
             reading->back = reading->back || held(SDL_CONTROLLER_BUTTON_BACK);
+            reading->y = reading->y || held(SDL_CONTROLLER_BUTTON_Y);
             reading->left = reading->left || held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
             reading->right = reading->right || held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
             reading->up = reading->up || held(SDL_CONTROLLER_BUTTON_DPAD_UP);
@@ -91,6 +95,7 @@ public:
         reading->b = reading->b || (pressed & PRESS_B) != 0;
         reading->start = reading->start || (pressed & PRESS_START) != 0;
         reading->back = reading->back || (pressed & PRESS_BACK) != 0;
+        reading->y = reading->y || (pressed & PRESS_Y) != 0;
         reading->left = reading->left || (pressed & PRESS_LEFT) != 0;
         reading->right = reading->right || (pressed & PRESS_RIGHT) != 0;
         reading->up = reading->up || (pressed & PRESS_UP) != 0;

@@ -9,8 +9,8 @@
 // and Ctrl press the left button. In the menu the four arrows move the pointer
 // and Up is no button.
 // Gamepad: the left stick (proportional) and the d-pad move; A is the left
-// button, Start the middle button (pause), Back is F1; B is Esc in the menu
-// and nothing in play. Unplugging the pad during play presses the middle
+// button, Start the middle button (pause), Back is F1, Y is F4 (options); B
+// is Esc in the menu and nothing in play. Unplugging the pad during play presses the middle
 // button once, which pauses the game.
 //
 // Every key and pad reading enters the game through the keyboard and mouse
@@ -47,7 +47,7 @@ struct PadReading {
     float stickX = 0.0f;                                         // -1 (left) .. 1 (right)
     float stickY = 0.0f;                                         // -1 (up) .. 1 (down)
     bool left = false, right = false, up = false, down = false;  // the d-pad
-    bool a = false, b = false, start = false, back = false;
+    bool a = false, b = false, start = false, back = false, y = false;
     uint32_t unplugs = 0;  // pads unplugged since the program started
 };
 
