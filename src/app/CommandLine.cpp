@@ -113,8 +113,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, CommandLi
                  "Write the game's trace lines (focus changes, dropped clicks) to standard "
                  "error");
     app.footer(FilesText() +
-               "\nKeys: F11 or Alt+Enter switch between window and fullscreen; M music, N sound "
-               "effects, - and = the volume.\n"
+               "\nKeys: F4 opens the options box (window, frames, sound and every key); F11 or "
+               "Alt+Enter switch between window and fullscreen; M music, N sound effects, - and = "
+               "the volume.\n"
                "Options are used for this run only; the settings file keeps what is changed "
                "in the game.");
 

@@ -8,6 +8,7 @@
 
 #include "app/ControlFeed.h"
 #include "double/PadDouble.h"
+#include "frontend/Options.h"
 #include "game/state_fixture.h"
 
 namespace {
@@ -248,6 +249,13 @@ TEST_F(KeyPadPlay, PadButtonsByState) {
     EXPECT_TRUE(g_showHelp);
     pad_->reading.back = false;
     Input();
+    // Y is F4, the options box, in play and in the menu.
+    pad_->reading.y = true;
+    Input();
+    EXPECT_TRUE(g_showOptions);
+    pad_->reading.y = false;
+    Input();
+    g_showOptions = false;
 
     // B in the menu is Esc: back from the credits, quit from the main menu.
     g_gameState = STATE_MENU;
@@ -257,6 +265,12 @@ TEST_F(KeyPadPlay, PadButtonsByState) {
     EXPECT_EQ(g_menu.TopScreen(), MENU_SCREEN_MAIN);
     EXPECT_FALSE(g_quit);
     pad_->reading.b = false;
+    Input();
+    pad_->reading.y = true;
+    Input();
+    EXPECT_TRUE(g_showOptions);
+    EXPECT_FALSE(g_quit);
+    pad_->reading.y = false;
     Input();
     pad_->reading.b = true;
     Input();

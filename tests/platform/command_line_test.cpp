@@ -148,7 +148,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRun) {
     for (const char* part :
          {"--fullscreen", "--windowed", "--scale", "--scaling", "--fps", "--mute", "--data-dir",
           "--record", "--replay", "--replay-speed", "--headless", "--trace", "--version",
-          "settings.ini", "hiscores.txt", "F11"}) {
+          "settings.ini", "hiscores.txt", "F11", "F4"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part << " in\n" << help.output;
     }
     EXPECT_EQ(Parse({"-h"}, &options).output, help.output);

@@ -96,6 +96,9 @@ intptr_t WindowDouble::DialogBoxParam(ModuleHandle instance, const DialogTemplat
             Press(handle, press);
         }
     }
+    if (!open->ended && script.afterPresses) {
+        script.afterPresses(handle);
+    }
 
     if (!open->ended) {
         int button = script.button != 0 ? script.button : open->defaultId;

@@ -123,7 +123,8 @@ struct DialogScript {
     std::vector<Msg> whileOpen = {};  // dispatched to their windows after WM_INITDIALOG
     std::function<void(WindowHandle dialog)> whileOpenHook = {};  // runs before the typing
     std::vector<DialogPress> presses = {};  // after the typing, before the button
-    bool failCreate = false;                // DialogBoxParam returns 0 (not created)
+    std::function<void(WindowHandle dialog)> afterPresses = {};  // then this, before the button
+    bool failCreate = false;  // DialogBoxParam returns 0 (not created)
     uint32_t createError = SYSERR_RESOURCE_NAME_NOT_FOUND;  // GetLastError when failCreate
 };
 
