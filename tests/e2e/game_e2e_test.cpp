@@ -930,6 +930,110 @@ long GoldPixels(const Image& image, const Region& region) {
     return count;
 }
 
+// Pixels of the boxes' cream face within the frame.
+long CreamPixels(const Image& image) {
+    long count = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            count += p[0] > 245 && p[1] > 233 && p[1] < 253 && p[2] > 200 && p[2] < 228 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// F4 on the menu opens the options box; the keyboard alone works it: the
+// scaling and the volume changed and OK writes them, and the window shows the
+// new scaling at once. A second box changed and cancelled leaves the file as
+// it was, byte for byte.
+TEST_F(GameWindowTest, F4OnTheMenuOpensTheOptionsBoxWorkedWithTheKeyboardAlone) {
+    WriteHighScores(ZeroTableFile());
+    fs::create_directories(SettingsFile().parent_path());
+    std::ofstream(SettingsFile()) << "[window]\nwidth = 1024\nheight = 768\nscaling = smooth\n";
+    StartGame();
+    ASSERT_TRUE(WaitForWindow(1024, 768, std::nullopt, kWindowWaitMs)) << "not 1024 x 768";
+    frameIn_ = SmoothFrame(1024, 768);
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    const Image menu = Screenshot();
+    ASSERT_LT(CreamPixels(menu), 20000);
+
+    Key("F4");
+    Image box;
+    ASSERT_TRUE(WaitForStill(5000, &box)) << "F4 opened no box";
+    // The box's cream face covers most of the frame.
+    EXPECT_GT(CreamPixels(box), 150000) << "no box over the menu";
+
+    // The raw window: smooth fills it; sharp shows the frame once, with black
+    // bars beside it (1024 - 640 = 2 x 192 columns).
+    auto leftBarBlack = [this] {
+        const std::optional<Region> frame = frameIn_;
+        frameIn_.reset();
+        const Image raw = Screenshot();
+        frameIn_ = frame;
+        Image black = raw;
+        std::fill(black.rgb.begin(), black.rgb.end(), 0);
+        return raw.Valid() && RegionDifference(raw, black, {0, 0, 180, 768}) < 1.0;
+    };
+    EXPECT_FALSE(leftBarBlack());
+    // Fullscreen has the focus; Tab to the scaling, Right to "Sharp".
+    Key("Tab");
+    Key("Right");
+    SleepMs(500);
+    EXPECT_TRUE(leftBarBlack()) << "the sharp scaling did not show at once";
+    // Tab past the size, frames, music and effects to the volume: one step down.
+    for (int i = 0; i < 5; ++i) {
+        Key("Tab");
+    }
+    Key("Left");
+    Key("Tab");  // OK
+    Key("Return");
+    SleepMs(800);
+    frameIn_ = Region{192, 144, 640, 480};  // the frame, sharp: once, in the middle
+    EXPECT_LT(CreamPixels(Screenshot()), 20000) << "OK did not close the box";
+    const std::string kept = ReadSettings();
+    EXPECT_NE(kept.find("scaling = sharp"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("volume = 90"), std::string::npos) << kept;
+    EXPECT_TRUE(leftBarBlack()) << "the window lost the sharp scaling after OK";
+
+    // Changed, then cancelled with Esc: the file is as it was.
+    Key("F4");
+    ASSERT_TRUE(WaitForStill(5000)) << "F4 opened no second box";
+    Key("Tab");
+    Key("Left");  // back to smooth, shown at once
+    SleepMs(500);
+    EXPECT_FALSE(leftBarBlack());
+    Key("Escape");
+    SleepMs(800);
+    EXPECT_TRUE(leftBarBlack()) << "Esc did not give the sharp scaling back";
+    EXPECT_EQ(ReadSettings(), kept);
+    Key("q");
+    ExpectExitCode(0);
+    EXPECT_EQ(ReadSettings(), kept);
+}
+
+// F4 during play: the game waits behind the box, and OK lets it go on.
+TEST_F(GameWindowTest, F4DuringPlayWaitsTheGameBehindTheBoxAndOkLetsItGoOn) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    NewGameFromMenu();
+    ASSERT_TRUE(WaitForScreen("background", 10000));
+    ASSERT_TRUE(WaitForMotion(5000));
+    Key("F4");
+    Image box;
+    ASSERT_TRUE(WaitForStill(5000, &box)) << "the game did not wait behind the box";
+    EXPECT_GT(CreamPixels(box), 150000) << "no box over the game";
+    SleepMs(1000);
+    EXPECT_TRUE(ScreenIsStill()) << "the game moved behind the box";
+    // From the first control, Shift+Tab twice reaches OK.
+    Key("shift+Tab");
+    Key("shift+Tab");
+    Key("Return");
+    EXPECT_TRUE(WaitForMotion(5000)) << "the game did not go on after OK";
+    EXPECT_EQ(Classify(Screenshot()), "background");
+    Key("q");
+    ExpectExitCode(0);
+}
+
 TEST_F(GameWindowTest, AGamePlayedWithTheKeyboardOnly) {
     WriteHighScores(ZeroTableFile());
     StartGame();

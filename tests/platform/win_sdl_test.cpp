@@ -461,6 +461,215 @@ TEST_F(WinSdlTest, APressWaitingWhenABoxOpensCountsOnlyAfterItsRelease) {
               IDOK);
 }
 
+// A dialog with a tick box and a choice of three: what each key, click and
+// pad button does to them, as the procedure hears it and as they end.
+constexpr int kTick = 10;
+constexpr int kChoice = 11;
+std::vector<std::pair<int, LParam>> g_changes;
+bool g_endTicked = false;
+LResult g_endChoice = -2;
+
+intptr_t SettingsProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == WM_INITDIALOG) {
+        for (const char* item : {"one", "two", "three"}) {
+            Win().SendDlgItemMessage(dialog, kChoice, CB_ADDSTRING, 0,
+                                     reinterpret_cast<LParam>(item));
+        }
+        Win().SendDlgItemMessage(dialog, kChoice, CB_SETCURSEL, 0, 0);
+        if (g_input) {
+            g_input();
+        }
+        return 1;
+    }
+    if (message != WM_COMMAND) {
+        return 0;
+    }
+    const int id = LoWord(wParam);
+    if (id == IDOK || id == IDCANCEL) {
+        g_endTicked = Win().SendDlgItemMessage(dialog, kTick, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        g_endChoice = Win().SendDlgItemMessage(dialog, kChoice, CB_GETCURSEL, 0, 0);
+        Win().EndDialog(dialog, id);
+        return 1;
+    }
+    const uint32_t code = static_cast<uint32_t>(HiWord(wParam));
+    EXPECT_EQ(code, id == kTick ? BN_CLICKED : CBN_SELCHANGE);
+    g_changes.emplace_back(id, lParam);
+    return 1;
+}
+
+DialogTemplate SettingsTemplate() {
+    DialogTemplate t;
+    t.id = 103;
+    t.title = "Options";
+    t.width = 200;
+    t.height = 80;
+    t.fontName = "MS Sans Serif";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t.controls = {
+        {DLGCTL_CHECKBOX, kTick, 10, 10, 80, 10, "Fullscreen", WS_TABSTOP},
+        {DLGCTL_CHOICE, kChoice, 10, 30, 90, 12, "", WS_TABSTOP},
+        {DLGCTL_DEFPUSHBUTTON, IDOK, 90, 60, 50, 14, "OK", WS_TABSTOP},
+        {DLGCTL_PUSHBUTTON, IDCANCEL, 144, 60, 50, 14, "Cancel", WS_TABSTOP},
+    };
+    return t;
+}
+
+TEST_F(WinSdlTest, TickBoxesAndChoicesAnswerTheKeysTheMouseAndThePad) {
+    using Changes = std::vector<std::pair<int, LParam>>;
+    auto space = [] { Key(SDLK_SPACE, SDL_SCANCODE_SPACE); };
+    auto tab = [] { Key(SDLK_TAB, SDL_SCANCODE_TAB); };
+    auto right = [] { Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT); };
+    auto down = [] { Key(SDLK_DOWN, SDL_SCANCODE_DOWN); };
+    struct Case {
+        const char* what;
+        std::function<void()> input;  // then Esc
+        Changes changes;
+        bool ticked;
+        LResult choice;
+    };
+    const Case cases[] = {
+        {"Space ticks the box", [&] { space(); }, {{kTick, BST_CHECKED}}, true, 0},
+        {"Enter ticks it and clears it again, leaving the box open",
+         [] {
+             Enter();
+             Enter();
+         },
+         {{kTick, BST_CHECKED}, {kTick, BST_UNCHECKED}},
+         false,
+         0},
+        {"Tab, then Right steps the choice up to its last",
+         [&] {
+             tab();
+             right();
+             right();
+             right();
+         },
+         {{kChoice, 1}, {kChoice, 2}},
+         false,
+         2},
+        {"Down, then Space goes round",
+         [&] {
+             down();
+             space();
+             space();
+             space();
+         },
+         {{kChoice, 1}, {kChoice, 2}, {kChoice, 0}},
+         false,
+         0},
+        {"Left at the first does nothing",
+         [&] {
+             tab();
+             Key(SDLK_LEFT, SDL_SCANCODE_LEFT);
+         },
+         {},
+         false,
+         0},
+        {"a click on the tick box", [] { Click(ControlRect(kTick)); }, {{kTick, 1}}, true, 0},
+        {"a click on the choice's right, then its left arrow",
+         [] {
+             const SDL_Rect r = ControlRect(kChoice);
+             Click(r, r.w - 3);
+             Click(r, 2);
+             Click(r, r.w / 2);
+         },
+         {{kChoice, 1}, {kChoice, 0}, {kChoice, 1}},
+         false,
+         1},
+        {"the pad: d-pad down and right, A on the tick box after d-pad up",
+         [] {
+             PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+             PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+             PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP);
+             PadButton(SDL_CONTROLLER_BUTTON_A);
+         },
+         {{kChoice, 1}, {kTick, 1}},
+         true,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_changes.clear();
+        g_input = [&c] { c.input(); };
+        g_onIdle = [] { Escape(); };
+        EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0),
+                  IDCANCEL);
+        EXPECT_EQ(g_changes, c.changes);
+        EXPECT_EQ(g_endTicked, c.ticked);
+        EXPECT_EQ(g_endChoice, c.choice);
+    }
+    // B is Cancel, and on OK (reached by Tab) the box ends with it.
+    g_input = [] { PadButton(SDL_CONTROLLER_BUTTON_B); };
+    EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDCANCEL);
+    g_input = [&] {
+        tab();
+        tab();
+        Enter();
+    };
+    EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDOK);
+}
+
+// The same through a pad SDL sees plugged in (one of its virtual controllers),
+// its buttons pressed and let go while the box is open.
+TEST_F(WinSdlTest, ARealPadWorksTheTickBoxesAndChoices) {
+    // The dummy video driver gives no window the focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_GameController* pad = SDL_GameControllerOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    SDL_Joystick* stick = SDL_GameControllerGetJoystick(pad);
+    std::vector<std::pair<SDL_GameControllerButton, int>> steps;
+    for (SDL_GameControllerButton b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                       SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                                       SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_B}) {
+        steps.emplace_back(b, 1);
+        steps.emplace_back(b, 0);
+    }
+    size_t next = 0;
+    std::function<void()> step = [&] {
+        if (next < steps.size()) {
+            SDL_JoystickSetVirtualButton(stick, steps[next].first,
+                                         static_cast<Uint8>(steps[next].second));
+            ++next;
+            g_onIdle = step;
+        }
+    };
+    g_changes.clear();
+    g_input = nullptr;
+    g_onIdle = step;
+    EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDCANCEL);
+    EXPECT_EQ(g_changes, (std::vector<std::pair<int, LParam>>{
+                             {kTick, BST_CHECKED}, {kChoice, 1}, {kChoice, 2}}));
+    EXPECT_TRUE(g_endTicked);
+    EXPECT_EQ(g_endChoice, 2);
+    SDL_GameControllerClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// The window's shape for the options box: asked and changed, nothing saved.
+TEST_F(WinSdlTest, TheWindowsShapeIsShownAndChangedWithoutSavingAnything) {
+    WindowShape shape;
+    ASSERT_TRUE(Win().GetWindowShape(window, &shape));
+    EXPECT_FALSE(shape.fullscreen);
+    EXPECT_GE(shape.largestScale, 1);
+    const Settings saved = TheSettings().saved;
+    ASSERT_TRUE(Win().SetWindowShape(window, WindowShape{false, 1280, 960, 0}));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(context->window, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 960);
+    ASSERT_TRUE(Win().GetWindowShape(window, &shape));
+    EXPECT_EQ(shape.width, 1280);
+    EXPECT_EQ(shape.height, 960);
+    EXPECT_EQ(TheSettings().current.windowWidth, 1280);
+    EXPECT_TRUE(TheSettings().saved == saved);
+    EXPECT_FALSE(Win().GetWindowShape(nullptr, &shape));
+}
+
 TEST_F(WinSdlTest, MessageBoxShowsPathsWithSlashes) {
     // The label the game passes joins the start-up directory and the file name
     // with a backslash; the player reads one kind of separator.
