@@ -40,7 +40,7 @@ protected:
         TheSettings().current.windowWidth = 640;
         TheSettings().current.windowHeight = 480;
         g_gameState = STATE_MENU;
-        ApplySoundControls();
+        ApplySoundControls(CurrentSoundMoment());
     }
     void TearDown() override {
         StopMusic();
@@ -168,7 +168,7 @@ TEST_F(OptionsBox, EachControlShowsItsChangeAtOnceAndOkKeepsIt) {
         std::filesystem::remove(settingsPath_);
         LoadRunSettings(settingsPath_.string());
         UseSoundSettings(TheSettings().current);
-        ApplySoundControls();
+        ApplySoundControls(CurrentSoundMoment());
         win_->shape = WindowShape{false, 640, 480, 2};
         TheSettings().current.windowWidth = 640;
         TheSettings().current.windowHeight = 480;
@@ -193,7 +193,7 @@ TEST_F(OptionsBox, CancelGivesEverythingBackAndLeavesTheFileAsItWas) {
     std::ofstream(settingsPath_) << "[sound]\nvolume = 70\n; a comment the game keeps\n";
     LoadRunSettings(settingsPath_.string());
     UseSoundSettings(TheSettings().current);
-    ApplySoundControls();
+    ApplySoundControls(CurrentSoundMoment());
     const std::string before = ReadFile(settingsPath_);
     const Settings current = TheSettings().current;
     const int32_t volume = sound_->Primary()->volume;
