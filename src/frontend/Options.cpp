@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "audio/SoundControls.h"
+#include "audio/SoundEffects.h"
 #include "game/GameState.h"
 #include "report/ErrorReport.h"
 #include "report/Program.h"
@@ -217,6 +218,10 @@ void Changed(int id, LParam value) {
             return;
     }
     Apply(next, g_box.now);
+    // A pop at the new volume, so that it is heard even without the music.
+    if ((id == IDC_OPT_VOLUME || (id == IDC_OPT_EFFECTS && next.effects)) && next.effects) {
+        RestartSound(g_sndPop);
+    }
     g_box.now = next;
 }
 

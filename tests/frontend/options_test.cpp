@@ -32,6 +32,11 @@ protected:
         SoundBufferDesc primary;
         primary.flags = SNDBUF_PRIMARYBUFFER | SNDBUF_CTRLVOLUME;
         ASSERT_TRUE(Succeeded(g_pDSound->CreateSoundBuffer(&primary, &g_pPrimaryBuffer)));
+        static const WaveFormat format = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+        SoundBufferDesc pop;
+        pop.bufferBytes = 64;
+        pop.format = &format;
+        ASSERT_TRUE(Succeeded(g_pDSound->CreateSoundBuffer(&pop, &g_sndPop)));
         settingsPath_ = dir_ / "config" / "settings.ini";
         LoadRunSettings(settingsPath_.string());
         UseSoundSettings(TheSettings().current);
@@ -44,6 +49,8 @@ protected:
     }
     void TearDown() override {
         StopMusic();
+        g_sndPop->Release();
+        g_sndPop = nullptr;
         g_pPrimaryBuffer->Release();
         g_pPrimaryBuffer = nullptr;
         g_pDSound->Release();
@@ -159,7 +166,11 @@ TEST_F(OptionsBox, EachControlShowsItsChangeAtOnceAndOkKeepsIt) {
          [&](Settings& s) { s.effects = d.effects; }},
         {"volume 90%",
          {IDC_OPT_VOLUME, -1},
-         [&] { return sound_->Primary()->volume == VolumeOfPercent(90); },
+         // Heard at once: a pop at the new volume.
+         [&] {
+             return sound_->Primary()->volume == VolumeOfPercent(90) &&
+                    sound_->Count(SoundOp::Play, g_sndPop) == 1;
+         },
          [](const Settings& s) { return s.volume == 90; },
          [&](Settings& s) { s.volume = d.volume; }},
     };
@@ -172,6 +183,7 @@ TEST_F(OptionsBox, EachControlShowsItsChangeAtOnceAndOkKeepsIt) {
         win_->shape = WindowShape{false, 640, 480, 2};
         TheSettings().current.windowWidth = 640;
         TheSettings().current.windowHeight = 480;
+        sound_->ClearCalls();
         ASSERT_FALSE(c.shownNow());
         bool shownInside = false;
         win_->ScriptDialog({.button = IDOK,

@@ -598,6 +598,29 @@ TEST_F(WinSdlTest, TickBoxesAndChoicesAnswerTheKeysTheMouseAndThePad) {
         EXPECT_EQ(g_endTicked, c.ticked);
         EXPECT_EQ(g_endChoice, c.choice);
     }
+    // A Space still down when the box opens (it chose the box) ticks nothing;
+    // it counts once let go and pressed again.
+    SDL_Event held{};
+    held.type = SDL_KEYDOWN;
+    held.key.windowID = g_windowId;
+    held.key.state = SDL_PRESSED;
+    held.key.keysym.sym = SDLK_SPACE;
+    held.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    Push(held);
+    g_changes.clear();
+    g_input = nullptr;
+    g_onIdle = [held]() mutable {
+        held.type = SDL_KEYUP;
+        held.key.state = SDL_RELEASED;
+        Push(held);
+        g_onIdle = [] {
+            Key(SDLK_SPACE, SDL_SCANCODE_SPACE);
+            Escape();
+        };
+    };
+    EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDCANCEL);
+    EXPECT_EQ(g_changes, (Changes{{kTick, BST_CHECKED}}));
+
     // B is Cancel, and on OK (reached by Tab) the box ends with it.
     g_input = [] { PadButton(SDL_CONTROLLER_BUTTON_B); };
     EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDCANCEL);
