@@ -14,6 +14,7 @@
 #include "frontend/Options.h"
 #include "game/state_fixture.h"
 #include "resources/Resources.h"
+#include "support/shown_reports.h"
 
 namespace {
 
@@ -262,6 +263,48 @@ TEST_F(OptionsBox, ItShowsWhatTheCommandLineGaveThisRunAndSavesOnlyWhatTheBoxCha
     EXPECT_TRUE(g_soundSettings.music);
     EXPECT_FALSE(g_soundSettings.effects);
     EXPECT_FALSE(win_->shape.fullscreen);
+}
+
+TEST_F(OptionsBox, AWindowOfTheScaleOptionKeepsTheFileUnlessTheSizeIsChanged) {
+    // --scale 2: the window of this run is 1280 x 960, the file says "auto".
+    TheSettings().current.scale = 2;
+    win_->shape = WindowShape{false, 1280, 960, 3};
+    win_->ScriptDialog({.button = IDOK, .presses = {{IDC_OPT_MUSIC, 0}}});
+    PressF4();
+    EXPECT_EQ(win_->dialogs.back().finalChoices.at(IDC_OPT_SIZE).selected, 1);
+    EXPECT_EQ(Saved().windowWidth, 0);
+    EXPECT_FALSE(Saved().music);
+    win_->ScriptDialog({.button = IDOK, .presses = {{IDC_OPT_SIZE, 1}}});
+    PressF4();
+    EXPECT_EQ(Saved().windowWidth, 1920);
+    EXPECT_EQ(Saved().windowHeight, 1440);
+}
+
+// The box that cannot be made is reported as the game's other dialogs are,
+// and asked for no more; a window that cannot say or change its shape leaves
+// the box working on what the settings say.
+TEST_F(OptionsBox, FailuresAreReportedAndTheGameGoesOn) {
+    win_->Fail("DialogBoxParam", SYSERR_NOT_ENOUGH_MEMORY, 1);
+    g_gameState = STATE_RUNNING;
+    PressF4();
+    EXPECT_EQ(ShownLabels(*win_), (std::vector<std::string>{"Creating dialog-box"}));
+    EXPECT_FALSE(g_showOptions);
+    EXPECT_EQ(g_gameState, STATE_RUNNING);
+    Frame();
+    EXPECT_EQ(ShownLabels(*win_).size(), 1u);
+
+    win_->Fail("GetWindowShape", SYSERR_INVALID_WINDOW_HANDLE);
+    win_->Fail("SetWindowShape", SYSERR_INVALID_WINDOW_HANDLE);
+    win_->ScriptDialog(
+        {.button = IDOK, .presses = {{IDC_OPT_FULLSCREEN, 0}, {IDC_OPT_VOLUME, -1}}});
+    PressF4();
+    const DialogRecord& box = win_->dialogs.back();
+    EXPECT_EQ(box.finalChoices.at(IDC_OPT_SIZE).items,
+              (std::vector<std::string>{"1 x (640 x 480)"}));
+    EXPECT_TRUE(box.endedByProc);
+    EXPECT_TRUE(Saved().fullscreen);
+    EXPECT_EQ(Saved().volume, 90);
+    EXPECT_EQ(ShownLabels(*win_).size(), 1u);  // the shape's failures go to the trace only
 }
 
 TEST_F(OptionsBox, TheSizesAreTheMultiplesThatFitAfterTheWindowsOwnSize) {
