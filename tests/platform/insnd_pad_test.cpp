@@ -56,6 +56,19 @@ TEST(InsndPads, AControllerIsFoundReadAndCountedWhenPulledOut) {
     EXPECT_FALSE(r.a);
     EXPECT_FALSE(Read().start);
 
+    // Y (the options box) held, and pressed between two reads.
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_Y, 1);
+    SDL_PumpEvents();
+    EXPECT_TRUE(Read().y);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_Y, 0);
+    SDL_PumpEvents();
+    EXPECT_FALSE(Read().y);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_Y, 1);
+    SDL_PumpEvents();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_Y, 0);
+    SDL_PumpEvents();
+    EXPECT_TRUE(Read().y);
+
     SDL_JoystickClose(stick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
     SDL_PumpEvents();
