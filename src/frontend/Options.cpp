@@ -30,7 +30,7 @@ struct Choice {
 };
 
 // The box while it is open: what was there when it opened, what it shows now,
-// the window sizes its size choice offers, and the state of the game behind it.
+// the window sizes its size choice offers, and the sound of the game behind it.
 struct OptionsBox {
     Choice opened;
     Choice now;
