@@ -29,8 +29,7 @@ void FramePacer::ReadRefreshRate(uint64_t now) {
 
 void FramePacer::WaitForFrame() {
     WindowSystem& win = Win();
-    frameStarted_ = false;
-    frameShown_ = false;
+    StartFrame();
     uint64_t now = win.TimeGetMicroseconds();
     if (!started_) {
         lastUs_ = now;

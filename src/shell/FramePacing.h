@@ -42,9 +42,16 @@ class FramePacer {
 public:
     // Starts pacing; `presentWaits` = Present waits for the display itself.
     void Begin(FrameRate rate, bool presentWaits);
-    // Returns when the next shown frame is due. Call it before the frame's
-    // messages and input are read.
+    // Returns when the next shown frame is due, and starts it (StartFrame).
+    // Call it before the frame's messages and input are read.
     void WaitForFrame();
+    // A new shown frame begins now (a host that calls the program once per
+    // refresh of its own, such as a browser's frame callback, starts each
+    // frame so instead of waiting for it).
+    void StartFrame() {
+        frameStarted_ = false;
+        frameShown_ = false;
+    }
     // The frame's next step, or false when the frame has no more: reads the
     // clock once. The first step of the frame tells the input which steps
     // share the frame's mouse motion. In Display mode a shown step ends the

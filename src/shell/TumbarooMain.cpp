@@ -127,6 +127,11 @@ CursorHandle g_hCursor = nullptr;
 
 bool RunLoopPass(FramePacer& pacer, int* exitCode) {
     pacer.WaitForFrame();
+    return RunDueSteps(pacer, exitCode);
+}
+
+bool RunDueSteps(FramePacer& pacer, int* exitCode) {
+    pacer.StartFrame();
     for (;;) {
         // The message comes before the step's clock is read, as before a frame.
         Msg msg;

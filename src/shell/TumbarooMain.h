@@ -26,6 +26,10 @@ class FramePacer;
 // drawn and shown (shell/FramePacing.h). False when the loop ends, with the
 // program's exit code in `exitCode`.
 bool RunLoopPass(FramePacer& pacer, int* exitCode);
+// The pass without its wait: the steps that fell due by the clock. A host that
+// calls the program once per refresh of its own (a browser's frame callback)
+// calls this each time instead.
+bool RunDueSteps(FramePacer& pacer, int* exitCode);
 
 // The window procedure of the class "Tumbaroo".
 LResult WndProc(WindowHandle hWnd, uint32_t message, WParam wParam, LParam lParam);
