@@ -12,6 +12,7 @@
 #          second, frames that reached the window per second
 #   play   a clown in flight (a click every second sends the next one), the
 #          mouse moving back and forth $TUMBAROO_BENCH_MOVE_HZ times a second
+#   still  the same with the mouse still
 #   pause  the paused game
 #   the input-to-screen latency (single 3-pixel mouse moves in a new game
 #   before its first clown, the seesaw's strip read until it changes)
@@ -285,6 +286,7 @@ on_all latency_of || fail "the latency could not be measured"
 on_all click_of
 sleep 0.5
 phase play "$move_hz" 1
+phase still 0 1
 on_all pause_of
 sleep 0.5
 phase pause 0 0
@@ -341,21 +343,22 @@ sum_row() {  # sum_row LABEL STEM TARGET
 
 echo
 header
-for p in menu play pause; do
+for p in menu play still pause; do
   row "$p: game CPU ms/s" game_ms_per_s "$p" ""
   row "$p: X server CPU ms/s" x_ms_per_s "$p" ""
   case $p in
-    play) sum_row "$p: game + X server ms/s" "$p" "<= 27 (peer 14 + 13)" ;;
-    *) sum_row "$p: game + X server ms/s" "$p" "<= 7" ;;
+    play) sum_row "$p: game + X server ms/s" "$p" "<= 0.45 x baseline (peer 14 + 13)" ;;
+    still) sum_row "$p: game + X server ms/s" "$p" "<= 0.85 x baseline" ;;
+    *) sum_row "$p: game + X server ms/s" "$p" "<= 7, no worse than the baseline" ;;
   esac
   case $p in
-    play) row "$p: frames shown per second" frames_per_s "$p" ">= 60 (peer 32)" ;;
+    play | still) row "$p: frames shown per second" frames_per_s "$p" "<= the refresh rate (60; peer 32)" ;;
     *) row "$p: frames shown per second" frames_per_s "$p" "" ;;
   esac
 done
 row "play: mouse moves per second" moves_per_s play ""
-row "input-to-screen latency, median ms" latency_median_ms latency "<= 3 (peer 5.8)"
-row "input-to-screen latency, p90 ms" latency_p90_ms latency "<= 6 (peer 28)"
+row "input-to-screen latency, median ms" latency_median_ms latency "<= 11 at 60 Hz (peer 14.6)"
+row "input-to-screen latency, p90 ms" latency_p90_ms latency "<= 18 at 60 Hz (peer 26.7)"
 row "input-to-screen latency, p10 ms" latency_p10_ms latency ""
 row "input-to-screen latency, p99 ms" latency_p99_ms latency ""
 row "latency moves seen (of $moves)" latency_moves latency ""

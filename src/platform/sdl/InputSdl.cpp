@@ -39,6 +39,9 @@
 
 namespace {
 
+// The pointer's place is asked no sooner than this after the last question.
+constexpr Uint32 kPointerAskMs = 3;
+
 struct KeyPair {
     SDL_Scancode scancode;
     uint8_t code;
@@ -333,10 +336,21 @@ public:
         if (data == nullptr || size != (keyboard ? 256u : sizeof(MouseState))) {
             return ERR_INVALIDARG;
         }
-        // The pointer's place first, then the events that led to it.
+        // The pointer's place first, then the events that led to it. It is
+        // asked (a round trip to the X server) at most every few milliseconds:
+        // the main loop runs the steps of a shown frame one right after
+        // another, and the first one's question serves them all; the next
+        // place asked gives the whole travel since.
+        const Uint32 nowMs = SDL_GetTicks();
+        const bool ask =
+            !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr &&
+            (!pointerAsked_ || SDL_TICKS_PASSED(nowMs, pointerAskedAt_ + kPointerAskMs));
+        if (ask) {
+            pointerAsked_ = true;
+            pointerAskedAt_ = nowMs;
+        }
         int pointerX = 0, pointerY = 0;
-        const bool pointer = !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr &&
-                             SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
+        const bool pointer = ask && SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
         SdlPumpEvents();
         if (acquired_ && (lost_ || (Foreground(flags_) && !InFront()))) {
             Lose();
@@ -352,7 +366,9 @@ public:
         } else {
             MouseState* state = static_cast<MouseState*>(data);
             ReadMouse(state);
-            AddAbsoluteMotion(state, pointer, pointerX, pointerY);
+            if (ask) {
+                AddAbsoluteMotion(state, pointer, pointerX, pointerY);
+            }
         }
         return S_OK_STATUS;
     }
@@ -486,7 +502,9 @@ private:
     bool hasFormat_ = false;
     bool acquired_ = false;
     std::atomic<bool> lost_{false};  // set by the event watch on focus loss
-    bool pointerKnown_ = false;      // the pointer's place at the last read
+    bool pointerAsked_ = false;      // the pointer's place was asked, at pointerAskedAt_
+    Uint32 pointerAskedAt_ = 0;
+    bool pointerKnown_ = false;  // the pointer's place at the last read
     int pointerX_ = 0, pointerY_ = 0;
 };
 
