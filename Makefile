@@ -7,7 +7,8 @@ TEST_DIR := build/asan
 # make install: PREFIX is where the game goes, DESTDIR a staging root in front of it.
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-run release run test bench fuzz install uninstall package format contact-sheet clean
+.PHONY: all deps deps-run deps-web release run test bench fuzz install uninstall package format \
+  contact-sheet clean web web-data web-page web-serve web-test
 
 all: release
 
@@ -17,6 +18,9 @@ deps-run:
 
 deps:
 	@bash scripts/install-deps.sh test
+
+deps-web:
+	@bash scripts/install-deps.sh web
 
 # The game only: no tests, no benchmarks.
 release: deps-run
@@ -49,6 +53,40 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTUMBAROO_SANITIZE=ON -DTUMBAROO_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) --timeout 600
+	$(MAKE) --no-print-directory web-page WEB_DATA=$(TEST_DIR)/data
+	$(MAKE) --no-print-directory web-test
+
+# The browser version, in $(WEB_DIR)/page: the libraries are built once per
+# machine (scripts/build-web-libs.sh), the data files come from the desktop
+# build's generator.
+WEB_DIR := build-web
+WEB_DATA ?= $(RELEASE_DIR)/data
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+web: deps-web web-data
+	$(MAKE) --no-print-directory web-page
+
+web-data: deps-run
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBAROO_TESTS=OFF \
+	  -DTUMBAROO_BENCH=OFF
+	cmake --build $(RELEASE_DIR) --target tumbaroo_data -j$(JOBS)
+
+web-page: deps-web
+	@libs="$$(bash scripts/build-web-libs.sh)" && \
+	  $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+	    -DTUMBAROO_CCACHE=TUMBAROO_CCACHE-NOTFOUND -DTUMBAROO_WEB_LIBS="$$libs" \
+	    -DTUMBAROO_WEB_DATA="$(abspath $(WEB_DATA))"
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_DIR) -j$(JOBS)
+
+# Serves the page on 127.0.0.1 (WEB_PORT, default 8080) for trying it.
+WEB_PORT ?= 8080
+web-serve: web
+	@echo "Tumbaroo in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/page $(WEB_PORT)
+
+# The page in headless Chromium (tests/web): loads, plays, keeps its table
+# across a reload, and replays the golden recordings.
+web-test: deps-web
+	bash tests/web/run.sh $(WEB_DIR)/page
 
 # Each fuzz target (tests/fuzz, clang's libFuzzer) for FUZZ_SECONDS, default 60.
 fuzz: deps release
@@ -67,4 +105,4 @@ contact-sheet: release
 	bash scripts/contact-sheet.sh $(RELEASE_DIR)/data $(RELEASE_DIR)/contact-sheet.png
 
 clean:
-	rm -rf build
+	rm -rf build $(WEB_DIR)

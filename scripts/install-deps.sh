@@ -6,9 +6,15 @@
 #          the virtual display and its drivers, GoogleTest, benchmarks, clang
 #          and its libFuzzer (make fuzz),
 #          the desktop-file, AppStream and package checks, building the .deb)
+#   web    what the browser version and its test need: emscripten, the
+#          source-package tools that fetch and unpack the libraries' Debian
+#          sources (scripts/build-web-libs.sh), the fonts the page carries,
+#          Node.js with npm (the test's playwright-core, from the npm
+#          registry), and Chromium for the test (no browser is downloaded)
 #
 #   scripts/install-deps.sh run     the first group (make run, make release)
-#   scripts/install-deps.sh test    both groups (make test, make package); the default
+#   scripts/install-deps.sh web     the first group and web (make web)
+#   scripts/install-deps.sh test    all three groups (make test, make package); the default
 #
 # Does nothing when everything is installed; runs without questions.
 set -euo pipefail
@@ -32,12 +38,18 @@ TEST_PACKAGES=(
   ccache
 )
 
+WEB_PACKAGES=(
+  emscripten dpkg-dev xz-utils fonts-liberation
+  nodejs chromium
+)
+
 group="${1:-test}"
 case "$group" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
-  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  web) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|web|test]" >&2
     exit 2
     ;;
 esac
@@ -48,6 +60,11 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm comes with some builds of nodejs, and as a package of its own with Debian's.
+if [ "$group" != run ] && ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -1,5 +1,4 @@
-// Opening the files the game reads, and the atomic replacement of a file,
-// through the POSIX calls.
+// Atomic replacement of a file through the POSIX calls.
 #include "app/Files.h"
 
 #include <fcntl.h>
@@ -93,7 +92,18 @@ int FillTemporary(int fd, const struct stat* old, const void* data, std::size_t 
     return fsync(fd) != 0 ? errno : 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's player folders live in memory; IndexedDB is their disk
+// (src/platform/sdl/web/WebPage.cpp).
+extern "C" void tumbaroo_keep_files();
+#endif
+
 int FlushDirectory(const std::string& dir) {
+#ifdef __EMSCRIPTEN__
+    (void)dir;
+    tumbaroo_keep_files();
+    return 0;
+#endif
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return errno;
@@ -106,39 +116,6 @@ int FlushDirectory(const std::string& dir) {
 }
 
 }  // namespace
-
-std::FILE* OpenReadableFile(const char* path) {
-    if (path == nullptr || *path == '\0') {
-        errno = ENOENT;
-        return nullptr;
-    }
-    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat st = {};
-    int error = 0;
-    if (fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
-    } else if (!S_ISREG(st.st_mode)) {
-        error = ENOTSUP;
-    } else {
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            error = errno;
-        }
-    }
-    std::FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
-    if (file == nullptr) {
-        error = error != 0 ? error : errno;
-        close(fd);
-        errno = error;
-    }
-    return file;
-}
 
 int ReplaceFileAtomically(const char* path, const void* data, std::size_t size) {
     if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) {

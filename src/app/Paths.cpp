@@ -302,10 +302,20 @@ TakeOverResult TakeOverOldFile(const std::string& oldPath, const std::string& ne
         unlink(temp.c_str());
         return TakeOverResult::Failed;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's file system has no hard links, and no other program: the
+    // file cannot appear between the look and the rename.
+    struct stat there {};
+    int linked = stat(newPath.c_str(), &there) == 0 ? (errno = EEXIST, -1)
+                                                    : rename(temp.c_str(), newPath.c_str());
+#else
     int linked = link(temp.c_str(), newPath.c_str());
+#endif
     if (linked != 0 && (errno == EPERM || errno == ENOTSUP || errno == ENOSYS)) {
         // A file system without hard links still renames without replacing.
+#ifndef __EMSCRIPTEN__
         linked = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE);
+#endif
     }
     if (linked != 0) {
         const int error = errno;

@@ -68,7 +68,7 @@ uint32_t GameStateHash() {
     h.Add(g_seesawPicture);
     AddClown(&h, g_pClownA);
     AddClown(&h, g_pClownB);
-    h.Add(g_waitingClowns.size());
+    h.Add(static_cast<uint64_t>(g_waitingClowns.size()));  // the same bytes on every platform
     AddRow(&h, g_redRow);
     AddRow(&h, g_blueRow);
     AddRow(&h, g_yellowRow);

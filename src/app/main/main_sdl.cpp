@@ -3,6 +3,10 @@
 // platform, runs the game's shell and returns its exit code. With --record
 // or --replay a layer over the installed services keeps or gives back what
 // enters the game (src/app/Replay).
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,7 +129,12 @@ int main(int argc, char** argv) {
     if (options.headless) {
         // No display and no sound device needed.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+#ifndef __EMSCRIPTEN__
+        // (The page keeps the browser's audio: SDL's dummy driver needs a
+        // thread the page does not have, and a game without its sounds
+        // would draw other random numbers than the recorded one.)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
     }
 
     // The first frames' pictures are decoded on a thread of their own while
@@ -178,5 +187,10 @@ int main(int argc, char** argv) {
         exitCode = ReportReplay(options, exitCode, tableDir);
     }
     ShutdownSdlPlatform();
+#ifdef __EMSCRIPTEN__
+    // The page's program ends here even though its timers and the browser's
+    // events would keep it running (the page then says that the game ended).
+    emscripten_force_exit(exitCode);
+#endif
     return exitCode;
 }

@@ -159,8 +159,12 @@ Status StatusFromErrno(int error) {
 const char* StatusName(Status code) {
     if (const int error = ErrnoOf(code); error > 0) {
         // The system's own name of the number ("EIO"), where it has one.
+#ifdef __EMSCRIPTEN__
+        return "Unknown";  // the page's C library has no names of the numbers
+#else
         const char* name = strerrorname_np(error);
         return name != nullptr ? name : "Unknown";
+#endif
     }
     const StatusText* t = Find(code);
     return t != nullptr ? t->name : "Unknown";

@@ -19,7 +19,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/Files.h"
 #include "app/Paths.h"
 
 extern char** environ;
@@ -134,13 +133,11 @@ struct CacheEntry {
 // worthless (it is then rewritten).
 std::vector<CacheEntry> ReadCache(const std::string& file) {
     std::vector<CacheEntry> entries;
-    std::FILE* in = OpenReadableFile(file.c_str());  // a regular file, never a FIFO
-    if (in == nullptr) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
         return entries;
     }
-    std::string text(kMaxCacheBytes + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), in));
-    std::fclose(in);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.size() > kMaxCacheBytes) {
         return {};
     }

@@ -10,6 +10,9 @@
 #include <new>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include "web/WebPage.h"
+#endif
 #include "../common/Mixer.h"
 #include "../common/SoundRules.h"
 #include "SdlPlatform.h"
@@ -21,7 +24,7 @@ namespace {
 
 constexpr int kOutputRate = 48000;
 constexpr int kCallbackFrames = 512;  // about 11 ms at 48 kHz
-constexpr auto kLongestSleep = std::chrono::milliseconds(1000);
+[[maybe_unused]] constexpr auto kLongestSleep = std::chrono::milliseconds(1000);
 
 // The open audio device and the mixer it plays. Shared by the device object
 // and every buffer, so whichever is released last closes it.
@@ -78,7 +81,11 @@ private:
         auto* self = static_cast<AudioEngine*>(userdata);
         // While nothing plays the audio thread sleeps here, holding back a
         // buffer that will be mixed the moment a sound starts.
+#ifndef __EMSCRIPTEN__
+        // (In the page the callback runs on the page's one thread, between
+        // its frames: it never waits.)
         self->mixer_->WaitWhileSilent(kLongestSleep);
+#endif
         self->mixer_->Mix(reinterpret_cast<float*>(stream),
                           static_cast<size_t>(len) / (2 * sizeof(float)));
     }
@@ -267,8 +274,15 @@ public:
     SdlMusicStream(std::shared_ptr<AudioEngine> engine, std::unique_ptr<MusicFeeder> feeder)
         : engine_(std::move(engine)), feeder_(std::move(feeder)) {
         engine_->musicOpen = true;
+#ifdef __EMSCRIPTEN__
+        WebAddFeeder([](void* feeder) { static_cast<MusicFeeder*>(feeder)->Fill(); },
+                     feeder_.get());
+#endif
     }
     ~SdlMusicStream() override {
+#ifdef __EMSCRIPTEN__
+        WebRemoveFeeder(feeder_.get());
+#endif
         feeder_.reset();
         engine_->musicOpen = false;
     }

@@ -13,6 +13,9 @@
 
 #include "EventPump.h"
 #include "WindowSdl.h"
+#ifdef __EMSCRIPTEN__
+#include "web/WebPage.h"
+#endif
 
 namespace {
 
@@ -123,7 +126,11 @@ uint32_t SdlWindowSystem::TimeGetTime() {
 }
 
 void SdlWindowSystem::Sleep(uint32_t ms) {
+#ifdef __EMSCRIPTEN__
+    WebWaitUntil(TimeGetMicroseconds() + uint64_t{ms} * 1000u);  // the page's turn meanwhile
+#else
     SDL_Delay(ms);
+#endif
 }
 
 uint64_t SdlWindowSystem::TimeGetMicroseconds() {
@@ -135,6 +142,13 @@ uint64_t SdlWindowSystem::TimeGetMicroseconds() {
 // SDL waits for events in whole milliseconds; the last part of the wait is a
 // sleep to the exact microsecond (the kernel wakes within tens of them).
 bool SdlWindowSystem::WaitUntil(uint64_t deadline, bool wakeOnEvent) {
+#ifdef __EMSCRIPTEN__
+    // The page's events arrive while the browser has it: the wait gives it
+    // back, to the next display frame.
+    (void)wakeOnEvent;
+    WebWaitUntil(deadline);
+    return false;
+#endif
     constexpr uint64_t kEventWaitMarginUs = 1000;
     for (;;) {
         const uint64_t now = TimeGetMicroseconds();

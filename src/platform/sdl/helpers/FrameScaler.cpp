@@ -295,7 +295,8 @@ void FrameScaler::Nearest(const PixelRows& src, const PixelRows& dst, const Scal
     }
 }
 
-void FrameScaler::Horizontal(const uint32_t* row, int srcWidth, uint32_t* out, int from, int to) {
+void FrameScaler::Horizontal(const uint32_t* row, [[maybe_unused]] int srcWidth, uint32_t* out,
+                             int from, int to) {
     int x = from;
 #if defined(__SSE2__)
     // Each source pixel the part uses, widened: its channels and the right

@@ -6,8 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "app/Files.h"
-
 namespace {
 constexpr uint32_t kPieceFrames = 2048;
 // The ring holds three quarters of a second: refilled every tenth of one, it
@@ -64,7 +62,7 @@ bool MusicFeeder::ReadLayout(std::FILE* file, Layout* layout) {
 
 Status MusicFeeder::Open(Mixer& mixer, const char* path, std::unique_ptr<MusicFeeder>* feeder) {
     feeder->reset();
-    std::FILE* file = path != nullptr ? OpenReadableFile(path) : nullptr;
+    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr) {
         return ERR_FILENOTFOUND;
     }
@@ -98,7 +96,9 @@ Status MusicFeeder::Open(Mixer& mixer, const char* path, std::unique_ptr<MusicFe
     }
     feeder->reset(made);
     made->Fill();
-    made->thread_ = std::thread(&MusicFeeder::Run, made);
+#ifndef __EMSCRIPTEN__
+    made->thread_ = std::thread(&MusicFeeder::Run, made);  // the page's timer feeds it instead
+#endif
     return S_OK_STATUS;
 }
 

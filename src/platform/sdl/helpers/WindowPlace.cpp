@@ -145,12 +145,18 @@ int DesktopScaleFromHints(const char* gdkScale, std::string_view xResources) {
                (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
             line.remove_suffix(1);
         }
+#ifdef __EMSCRIPTEN__
+        // The page has no X resources (and its C++ library reads no
+        // floating-point text with from_chars).
+        return 1;
+#else
         double dpi = 0.0;
         const auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), dpi);
         if (ec == std::errc() && ptr == line.data() + line.size() && dpi >= 96.0) {
             return std::clamp(static_cast<int>(dpi / 96.0), 1, kMaxDesktopScale);
         }
         return 1;
+#endif
     }
     return 1;
 }

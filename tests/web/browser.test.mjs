@@ -1,0 +1,242 @@
+// The browser version in headless Chromium (the machine's own, found on PATH
+// or in TUMBAROO_CHROMIUM), served from 127.0.0.1 by this test, offline:
+//   - the page loads and the logo, the splash and the menu appear on the
+//     canvas, in that order (each compared with its picture from the page's
+//     own data);
+//   - NEW GAME and clicks start a game and send a clown in, with the mouse
+//     held by the game;
+//   - each golden recording replayed in the page ends as the desktop game's
+//     headless replay does (tests/replay/golden/*.out).
+// Prints the load times, the frame rate in play and the page's CPU time as
+// figures (nothing is timed as a pass or a failure).
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = path.resolve(process.env.TUMBAROO_PAGE_DIR || path.join(here, '../../build-web/page'));
+const goldenDir = path.join(here, '../replay/golden');
+const goldens = ['short', 'breaks', 'long'];
+
+function findChromium() {
+  if (process.env.TUMBAROO_CHROMIUM) return process.env.TUMBAROO_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no Chromium on PATH (scripts/install-deps.sh web installs it)');
+}
+
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+};
+let server;
+let base;
+let browser;
+
+before(async () => {
+  server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const [root, rel] = url.pathname.startsWith('/golden/')
+      ? [goldenDir, url.pathname.slice('/golden/'.length)]
+      : [pageDir, url.pathname === '/' ? 'index.html' : url.pathname.slice(1)];
+    const file = path.join(root, path.normalize(rel));
+    if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
+    fs.readFile(file, (err, bytes) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      res.end(bytes);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+async function openPage(context, query = '') {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  await page.goto(base + query);
+  return page;
+}
+
+// In the page: how much of the canvas shows each of the named pictures of
+// the game's data (the share of pixels within a few steps of the picture's).
+function matchScript() {
+  /* global FS */
+  window.tumbarooTest = window.tumbarooTest || {};
+  const decode = (name) => {
+    const b = FS.readFile('/data/' + name);
+    const dv = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    const out = new Uint8ClampedArray(640 * 480 * 4);
+    if (name.endsWith('.bmp')) {
+      const off = dv.getUint32(10, true), w = dv.getInt32(18, true), h = dv.getInt32(22, true);
+      const bpp = dv.getUint16(28, true) / 8, stride = (w * bpp + 3) & ~3;
+      for (let y = 0; y < 480; y++) for (let x = 0; x < 640; x++) {
+        const s = off + (h > 0 ? h - 1 - y : y) * stride + x * bpp, d = (y * 640 + x) * 4;
+        out[d] = b[s + 2]; out[d + 1] = b[s + 1]; out[d + 2] = b[s];
+      }
+    } else {
+      const idLen = b[0], bpp = b[16] / 8, top = (b[17] & 0x20) !== 0;
+      for (let y = 0; y < 480; y++) for (let x = 0; x < 640; x++) {
+        const s = 18 + idLen + ((top ? y : 479 - y) * 640 + x) * bpp, d = (y * 640 + x) * 4;
+        out[d] = b[s + 2]; out[d + 1] = b[s + 1]; out[d + 2] = b[s];
+      }
+    }
+    return out;
+  };
+  const refs = {};
+  window.tumbarooTest.match = (names) => {
+    // The frame as the game shows it, at 640 x 480 (the game scales it to the
+    // canvas's size as it does to its window's on the desktop).
+    const c = document.getElementById('canvas');
+    const small = document.createElement('canvas');
+    small.width = 640;
+    small.height = 480;
+    const g = small.getContext('2d');
+    g.drawImage(c, 0, 0, 640, 480);
+    const px = g.getImageData(0, 0, 640, 480).data;
+    const result = {};
+    for (const n of names) {
+      if (!refs[n]) refs[n] = decode(n);
+      const r = refs[n];
+      let same = 0;
+      for (let i = 0; i < px.length; i += 4) {
+        if (Math.abs(px[i] - r[i]) <= 12 && Math.abs(px[i + 1] - r[i + 1]) <= 12 &&
+            Math.abs(px[i + 2] - r[i + 2]) <= 12) same++;
+      }
+      result[n] = same / (640 * 480);
+    }
+    return result;
+  };
+  // A fingerprint of a part of the canvas.
+  window.tumbarooTest.hash = (x, y, w, h) => {
+    const c = document.getElementById('canvas');
+    const sx = c.width / 640, sy = c.height / 480;
+    const px = c.getContext('2d').getImageData(Math.floor(x * sx), Math.floor(y * sy),
+      Math.floor(w * sx), Math.floor(h * sy)).data;
+    let hash = 2166136261;
+    for (let i = 0; i < px.length; i++) hash = Math.imul(hash ^ px[i], 16777619) >>> 0;
+    return hash;
+  };
+}
+
+const kLogo = 'LogoScreen2.bmp';
+const kSplash = 'SplahScreen.tga';
+const kMenu = 'MainMenu.tga';
+
+async function canvasPoint(page, x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  return [box.x + (x * box.width) / 640, box.y + (y * box.height) / 480];
+}
+
+test('the page shows the logo, the splash and the menu, and a game starts', async () => {
+  const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
+  const started = Date.now();
+  const page = await openPage(context);
+  await page.waitForFunction(() => typeof FS !== 'undefined' && FS.analyzePath('/data/MainMenu.tga').exists,
+    null, { timeout: 60000, polling: 20 });
+  await page.evaluate(matchScript);
+  const seen = {};
+  const order = [];
+  while (!seen[kMenu] && Date.now() - started < 60000) {
+    const m = await page.evaluate((n) => window.tumbarooTest.match(n), [kLogo, kSplash, kMenu]);
+    if (m) {
+      if (process.env.TUMBAROO_WEB_TEST_VERBOSE) console.log(Date.now() - started, m);
+      for (const [name, share] of Object.entries(m)) {
+        // The logo and the splash fill the frame; the menu has its signs,
+        // balloons and hand over its picture.
+        if (!seen[name] && share >= (name === kMenu ? 0.5 : 0.8)) {
+          seen[name] = Date.now() - started;
+          order.push(name);
+        }
+      }
+    }
+    await page.waitForTimeout(25);
+  }
+  console.log(`figure: navigation to logo ${seen[kLogo]} ms, splash ${seen[kSplash]} ms, menu ${seen[kMenu]} ms`);
+  assert.deepEqual(order, [kLogo, kSplash, kMenu]);
+
+  // NEW GAME: its sign is moved to with the hand and clicked. The first game
+  // opens the instructions box (its own loop), which Enter closes.
+  await page.mouse.move(...(await canvasPoint(page, 320, 240)));
+  await page.mouse.move(...(await canvasPoint(page, 410, 390)), { steps: 10 });
+  await page.mouse.click(...(await canvasPoint(page, 410, 390)));
+  await page.waitForTimeout(1500);
+  const inMenu = await page.evaluate((n) => window.tumbarooTest.match(n), [kMenu]);
+  assert.ok(inMenu[kMenu] < 0.3, 'the menu is gone once NEW GAME is clicked');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(500);
+  // The playfield below the balloons, before and after the click that sends
+  // a clown in.
+  const field = () => page.evaluate(() => window.tumbarooTest.hash(0, 250, 640, 230));
+  const before = await field();
+  await page.mouse.click(...(await canvasPoint(page, 320, 300)));
+  let changed = false;
+  for (let i = 0; i < 40 && !changed; i++) {
+    await page.waitForTimeout(50);
+    changed = (await field()) !== before;
+  }
+  assert.ok(changed, 'a clown comes in after the click');
+  const locked = await page.evaluate(() => document.pointerLockElement && document.pointerLockElement.id);
+  assert.equal(locked, 'canvas', 'the game holds the mouse while it is played');
+
+  // Figures: the frames the browser shows a second and the page's CPU time.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const cpu0 = (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const frames = await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const t0 = performance.now();
+    const tick = () => {
+      n++;
+      if (performance.now() - t0 < 3000) requestAnimationFrame(tick);
+      else resolve(n / ((performance.now() - t0) / 1000));
+    };
+    requestAnimationFrame(tick);
+  }));
+  const cpu1 = (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  console.log(`figure: ${frames.toFixed(1)} frames a second in play, page main-thread CPU ${((cpu1 - cpu0) / 3 * 100).toFixed(0)}% of a core`);
+
+  await context.close();
+});
+
+// The last frame's hash is not compared: the desktop's SDL_ttf lays text out
+// with HarfBuzz, the page's is built without it, so the score's letters may
+// stand a pixel apart. Everything the game decided is compared.
+function withoutFrameHash(report) {
+  return report.split('\n').filter((line) => !line.startsWith('frame hash ')).join('\n');
+}
+
+for (const name of goldens) {
+  test(`the golden recording ${name} replays in the page as on the desktop`, async () => {
+    const context = await browser.newContext();
+    const page = await openPage(context, `?replay=golden/${name}.rec&headless`);
+    await page.waitForFunction(() => Module.ended === true, null, { timeout: 300000, polling: 200 });
+    const out = await page.evaluate(() => Module.output.join('\n') + '\n');
+    const exitCode = await page.evaluate(() => Module.exitCode);
+    const golden = fs.readFileSync(path.join(goldenDir, `${name}.out`), 'utf8');
+    assert.equal(exitCode, 0, 'the replay went the recorded way');
+    assert.equal(withoutFrameHash(out), withoutFrameHash(golden));
+    assert.match(out, /^frame hash [0-9a-f]{8}$/m);
+    const hash = (text) => /^frame hash ([0-9a-f]{8})$/m.exec(text)[1];
+    console.log(`figure: ${name}: last frame ${hash(out)} in the page, ${hash(golden)} on the desktop`);
+    await context.close();
+  });
+}
