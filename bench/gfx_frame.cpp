@@ -39,6 +39,7 @@
 #include "app/Settings.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
+#include "sdl/GfxOffscreen.h"
 #include "sdl/GfxSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlShared.h"
@@ -444,6 +445,21 @@ private:
     std::pair<int, int> glyphSize_[128] = {};
 };
 
+// A line for frames drawn only where they changed: the median time, the
+// frames drawn in parts and the share of the frame's pixels they drew.
+void PrintParts(const char* what, std::vector<double> times, const GfxFrameCounts& before,
+                int frames) {
+    const GfxFrameCounts after = GetGfxFrameCounts();
+    const double inParts = static_cast<double>(after.drawnInParts - before.drawnInParts);
+    const double pixels = static_cast<double>(after.pixelsInParts - before.pixelsInParts);
+    const size_t count = times.size();
+    std::printf(
+        "%s, median of %zu frames: %.3f ms; %.0f%% of the frames drawn in parts, "
+        "%.1f%% of their pixels drawn\n",
+        what, count, Median(std::move(times)), 100.0 * inParts / frames,
+        inParts > 0 ? 100.0 * pixels / inParts / (640.0 * 480.0) : 0.0);
+}
+
 int Offscreen(const std::vector<Picture>& pictures, int frames) {
     if (!InstallSdlOffscreenGraphics(640, 480)) {
         std::fprintf(stderr, "gfx_frame: no offscreen graphics\n");
@@ -456,6 +472,8 @@ int Offscreen(const std::vector<Picture>& pictures, int frames) {
         return 1;
     }
     std::vector<double> a, b;
+    // Whole frames first: every frame drawn whole, as after an expose.
+    SetGfxUnchangedFrameCheck(false);
     for (int warm = 0; warm < 50; ++warm) {
         ours.Frame(warm);
         direct.Frame(warm);
@@ -473,11 +491,21 @@ int Offscreen(const std::vector<Picture>& pictures, int frames) {
             b.push_back(Now() - t0);
         }
     }
+    SetGfxUnchangedFrameCheck(true);
     double ma = Median(a), mb = Median(b);
     std::printf(
         "offscreen frame, median of %zu frames: ours %.3f ms, direct SDL %.3f ms, "
         "ratio %.2f (targets: <= 0.6 ms, <= 1.10)\n",
         a.size(), ma, mb, ma / mb);
+    // The same frames drawn only where each changed from the one before.
+    std::vector<double> parts;
+    const GfxFrameCounts before = GetGfxFrameCounts();
+    for (int i = 0; i < frames; ++i) {
+        double t0 = Now();
+        ours.Frame(i);
+        parts.push_back(Now() - t0);
+    }
+    PrintParts("offscreen frame drawn in parts", parts, before, frames);
     // The same frame again and again (a menu or a pause that does not move):
     // recorded and compared, neither drawn nor presented.
     std::vector<double> same;
@@ -540,6 +568,7 @@ int Window(const std::vector<Picture>& pictures, int frames, int width, int heig
         ours.Frame(warm);
     }
     std::vector<double> cpu, wall;
+    const GfxFrameCounts before = GetGfxFrameCounts();
     for (int n = 0; n < frames; ++n) {
         double c0 = Cpu(), t0 = Now();
         pump();
@@ -568,6 +597,9 @@ int Window(const std::vector<Picture>& pictures, int frames, int width, int heig
         !scaled ? "1"
         : sharp ? "1.2"
                 : "2.0");
+    if (!whole) {
+        PrintParts("  the same frames' CPU", cpu, before, frames);
+    }
     ours.Release();
     return 0;
 }

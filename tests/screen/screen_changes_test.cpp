@@ -1,9 +1,11 @@
 // A scripted game on the SDL offscreen graphics (the real device, every data
-// file): the menu, a game with clowns in flight, a pause. A window that is
-// sent only the changed rectangles of each frame, and nothing for an
-// unchanged frame, shows at every frame exactly the pixels that a device
-// without the unchanged-frame check draws whole. That reference runs the same
-// script in a child process of this program.
+// file): the menu, a game with clowns in flight, a pause. The device draws a
+// changed frame only in the parts that changed, over the frame before; the
+// surface it draws into, and a window that is sent only the changed
+// rectangles of each frame (nothing for an unchanged frame), show at every
+// frame exactly the pixels that a device without the unchanged-frame check
+// draws whole. That reference runs the same script in a child process of this
+// program.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,10 +47,12 @@ uint64_t Hash(const std::vector<uint32_t>& pixels) {
 struct Tally {
     int frames = 0, skipped = 0, inParts = 0, whole = 0;
     double partShare = 0;  // the share of the frame sent, summed over the frames sent in parts
+    uint64_t drawnInParts = 0, pixelsDrawn = 0;  // frames the device drew in parts, their pixels
 };
 
-// Plays the script; `shown` is called after every frame with what the window shows.
-void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t)>& shown) {
+// Plays the script; `shown` is called after every frame with what the window
+// shows and what the device's surface holds.
+void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uint64_t)>& shown) {
     ResetGameGlobals();
     WindowDouble& win = InstallWindowDouble();
     InputDouble& input = InstallInputDouble();
@@ -76,6 +80,7 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t)>& s
     g_menu.PushScreen(MENU_SCREEN_MAIN);
 
     std::vector<uint32_t> window(640 * 480, 0);
+    const GfxFrameCounts start = GetGfxFrameCounts();
     auto frame = [&](Aim aim) {
         const GfxFrameCounts before = GetGfxFrameCounts();
         player.Frame(aim);
@@ -104,7 +109,9 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t)>& s
                 }
             }
         }
-        shown(Hash(window));
+        OffscreenFrame surface;
+        ASSERT_TRUE(ReadOffscreenFrame(&surface));
+        shown(Hash(window), Hash(surface.pixels));
     };
     // The menu: still, then the hand moved, then still again.
     for (int i = 0; i < 30; ++i) {
@@ -131,6 +138,8 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t)>& s
         frame(i % 5 == 4 ? Aim::Miss : Aim::Strong);
     }
     input.SetButton(2, false);
+    tally->drawnInParts = GetGfxFrameCounts().drawnInParts - start.drawnInParts;
+    tally->pixelsDrawn = GetGfxFrameCounts().pixelsInParts - start.pixelsInParts;
     Cleanup();
     SdlShutdownGraphics();
     SetGfxUnchangedFrameCheck(true);
@@ -141,8 +150,11 @@ TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {
         // The reference run: every frame drawn and shown whole.
         std::ofstream file(out);
         Tally tally;
-        PlayScript(false, &tally, [&](uint64_t hash) { file << hash << "\n"; });
+        PlayScript(false, &tally, [&](uint64_t hash, uint64_t surface) {
+            file << hash << " " << surface << "\n";
+        });
         EXPECT_EQ(tally.frames, tally.whole);
+        EXPECT_EQ(tally.drawnInParts, 0u);
         return;
     }
     TempDir dir;
@@ -162,31 +174,42 @@ TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reference run failed";
-    std::vector<uint64_t> expected;
+    std::vector<std::pair<uint64_t, uint64_t>> expected;
     std::ifstream file(reference);
-    for (uint64_t h = 0; file >> h;) {
-        expected.push_back(h);
+    for (uint64_t h = 0, s = 0; file >> h >> s;) {
+        expected.emplace_back(h, s);
     }
 
     Tally tally;
-    std::vector<uint64_t> shown;
-    PlayScript(true, &tally, [&](uint64_t hash) { shown.push_back(hash); });
+    std::vector<std::pair<uint64_t, uint64_t>> shown;
+    PlayScript(true, &tally,
+               [&](uint64_t hash, uint64_t surface) { shown.emplace_back(hash, surface); });
     ASSERT_EQ(shown.size(), expected.size());
-    int wrong = 0;
+    int wrong = 0, wrongSurface = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] != expected[i] && wrong++ < 5) {
+        if (shown[i].first != expected[i].first && wrong++ < 5) {
             ADD_FAILURE() << "frame " << i << " shows other pixels than the whole frame";
+        }
+        if (shown[i].second != expected[i].second && wrongSurface++ < 5) {
+            ADD_FAILURE() << "frame " << i << " was drawn with other pixels than the whole frame";
         }
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongSurface, 0);
+    // Play is drawn in parts.
+    EXPECT_GT(tally.drawnInParts, 100u);
     // The script has unchanged frames (menu, pause) and frames sent in parts (play).
     EXPECT_GT(tally.skipped, 40);
     EXPECT_GT(tally.inParts, 100);
     std::printf(
-        "frames %d: unchanged %d, in parts %d (%.1f%% of the frame each on average), "
-        "whole %d\n",
+        "frames %d: unchanged %d, sent in parts %d (%.1f%% of the frame each on average), "
+        "whole %d; drawn in parts %llu (%.1f%% of the frame each on average)\n",
         tally.frames, tally.skipped, tally.inParts,
-        tally.inParts > 0 ? 100.0 * tally.partShare / tally.inParts : 0.0, tally.whole);
+        tally.inParts > 0 ? 100.0 * tally.partShare / tally.inParts : 0.0, tally.whole,
+        static_cast<unsigned long long>(tally.drawnInParts),
+        tally.drawnInParts > 0 ? 100.0 * static_cast<double>(tally.pixelsDrawn) /
+                                     static_cast<double>(tally.drawnInParts) / (640.0 * 480.0)
+                               : 0.0);
 }
 
 }  // namespace

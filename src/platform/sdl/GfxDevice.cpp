@@ -13,27 +13,41 @@ SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int
     target_ = std::make_shared<SdlDrawTarget>();
     target_->renderer = renderer;
     target_->window = window;
+    SDL_RendererInfo info;
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Offscreen, the surface keeps the last frame: it is drawn again only
+    // where it changes. Software targets copy opaque pictures plain from
+    // texels in their own format (see CreateTextureFromFile).
+    inParts_ = window_ == nullptr;
+    plainFormat_ = window_ == nullptr ? uint32_t{SDL_PIXELFORMAT_ARGB8888} : 0;
     if (window_ != nullptr && SDL_RenderTargetSupported(renderer)) {
         // The software renderer copies the frame to the window's own
         // surface at every Present: in the window's format that is a memcpy.
+        // It keeps one frame, the one the window shows, drawn again only
+        // where the next one changes; an accelerated renderer draws each
+        // frame whole into the other of two.
         uint32_t format = SDL_PIXELFORMAT_ARGB8888;
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer, &info) == 0 &&
-            (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        if (software) {
             uint32_t windowFormat = SDL_GetWindowPixelFormat(window_->window);
             if (windowFormat == SDL_PIXELFORMAT_RGB888 ||
                 windowFormat == SDL_PIXELFORMAT_ARGB8888) {
                 format = windowFormat;
             }
         }
-        for (SDL_Texture*& t : target_->frames) {
+        const int count = software ? 1 : 2;
+        for (int i = 0; i < count; ++i) {
+            SDL_Texture*& t = target_->frames[i];
             t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
             if (t != nullptr) {
                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
             }
         }
-        if (target_->frames[0] == nullptr || target_->frames[1] == nullptr) {
+        if (target_->frames[0] == nullptr || (!software && target_->frames[1] == nullptr)) {
             target_->DestroyFrames();  // draw straight to the window; no last frame is kept
+        } else {
+            inParts_ = software;
+            plainFormat_ = software ? format : 0;
         }
     }
     target_->texture = target_->frames[0];
@@ -94,7 +108,11 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
         return S_OK_STATUS;
     }
     const ChangedArea changed = FrameChanges();
-    Flush();
+    if (inParts_ && drawn_ == 0 && PartsToDraw(frame_, changed, width_, height_, &partsToDraw_)) {
+        DrawParts(partsToDraw_);
+    } else {
+        Flush();
+    }
     SDL_Renderer* r = target_->renderer;
     if (window_ == nullptr) {
         SDL_RenderFlush(r);
@@ -121,8 +139,10 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
     }
     if (frame != nullptr) {
         window_->lastFrame = frame;
-        current_ ^= 1;
-        target_->texture = target_->frames[current_];
+        if (target_->frames[1] != nullptr) {
+            current_ ^= 1;
+            target_->texture = target_->frames[current_];
+        }
     }
     FramePresented(changed);
     StartPendingGlProbe();  // a frame is shown: a probe still to run no longer holds it up
@@ -286,6 +306,8 @@ Status SdlGfxDevice::CreateTextureFromFile(const char* path, uint32_t width, uin
     if (w != picture.width || h != picture.height) {
         Resample(&picture, w, h);
     }
+    const bool opaque = std::all_of(picture.texels.begin(), picture.texels.end(),
+                                    [](uint32_t t) { return t >= 0xFF000000u; });
     SDL_Texture* made =
         SDL_CreateTexture(target_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                           static_cast<int>(w), static_cast<int>(h));
@@ -296,9 +318,27 @@ Status SdlGfxDevice::CreateTextureFromFile(const char* path, uint32_t width, uin
     SDL_SetTextureScaleMode(made, SDL_ScaleModeNearest);  // point filtering
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
     auto* created = new SdlGfxTexture(made, w, h);
-    created->opaque = std::all_of(picture.texels.begin(), picture.texels.end(),
-                                  [](uint32_t t) { return t >= 0xFF000000u; });
+    created->opaque = opaque;
     created->visible = VisibleArea(picture);
+    if (opaque && plainFormat_ != 0) {
+        // Its plain copies come from texels in the frame's own format (ARGB
+        // texels of alpha 255 are the same bytes in RGB888, whose top byte is
+        // unused): a row copy instead of a conversion pixel by pixel. Every
+        // other drawing keeps the ARGB texels, which SDL blends faster. Rows
+        // of a width one more than a multiple of four are never copied with
+        // SDL's aligned copy, which streams past the cache what is blended
+        // over at once; theirs are ordinary stores.
+        const uint32_t rowTexels = w + (5 - w % 4) % 4;
+        created->plain =
+            SDL_CreateTexture(target_->renderer, plainFormat_, SDL_TEXTUREACCESS_STATIC,
+                              static_cast<int>(rowTexels), static_cast<int>(h));
+        if (created->plain != nullptr) {
+            const SDL_Rect area{0, 0, static_cast<int>(w), static_cast<int>(h)};
+            SDL_UpdateTexture(created->plain, &area, picture.texels.data(),
+                              static_cast<int>(w * 4));
+            SDL_SetTextureBlendMode(created->plain, SDL_BLENDMODE_NONE);
+        }
+    }
     *texture = created;
     return S_OK_STATUS;
 }

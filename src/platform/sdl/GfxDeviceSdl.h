@@ -135,6 +135,7 @@ private:
     void Transform(uint32_t start, uint32_t count);
     void Rasterise(PrimitiveType type, uint32_t primitives);
     void AddTriangle(const ScreenVertex* const t[3]);
+    bool DrawBounds(PrimitiveType type, uint32_t primitives, PixelRect* bounds, bool* uncut) const;
     void FlushGeometry(SDL_Renderer* r);
     static SDL_BlendMode Effective(SDL_BlendMode mode, bool opaque);
     static void SetBlend(SdlGfxTexture* t, SDL_BlendMode mode);
@@ -152,6 +153,8 @@ private:
     void RecordClear(uint32_t rectCount, const Rect* rects, uint32_t colour);
     void RecordTriangles(PrimitiveType type, uint32_t primitives);
     void Replay(const DrawCommand& command);
+    // Draws the frame's commands only inside `parts`, each cut to them.
+    void DrawParts(const std::vector<PixelRect>& parts);
     // A whole-frame clear whose pixels the next command overwrites all of
     // with an opaque copy before anything else is drawn: it need not be done.
     bool ClearCovered(size_t i) const;
@@ -195,6 +198,9 @@ private:
     uint64_t shownStamp_ = 0;
     uint64_t shownWindowChanges_ = 0;
     bool vsync_ = false;
+    bool inParts_ = false;  // the target keeps the last frame: drawn again only where it changes
+    uint32_t plainFormat_ = 0;  // of opaque pictures copied plain (software targets), or 0
+    std::vector<PixelRect> partsToDraw_;
     bool flushing_ = false;
     std::vector<uint8_t> bytes_;   // one command's bytes while it is recorded
     std::vector<SDL_Rect> parts_;  // the changed rectangles handed to the present

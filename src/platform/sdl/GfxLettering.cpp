@@ -153,6 +153,10 @@ const std::vector<uint32_t>* SdlLettering::Texels(SDL_Renderer* renderer, SdlGfx
     }
     std::vector<uint32_t> read(static_cast<size_t>(w) * h);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    // A change of target loses the clip: it is set again after.
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
     bool ok = SDL_SetRenderTarget(renderer, scratch) == 0;
     if (ok) {
         SDL_SetTextureBlendMode(font->texture, SDL_BLENDMODE_NONE);
@@ -169,6 +173,7 @@ const std::vector<uint32_t>* SdlLettering::Texels(SDL_Renderer* renderer, SdlGfx
         SDL_SetTextureAlphaMod(font->texture, static_cast<uint8_t>(font->modulation >> 24));
     }
     SDL_SetRenderTarget(renderer, previous);
+    SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
     SDL_DestroyTexture(scratch);
     if (!ok) {
         return nullptr;
@@ -304,7 +309,6 @@ bool SdlGfxDevice::CopyLettering(PrimitiveType type, uint32_t primitives) {
 // the eight directions, at its own opacity, clipped to its rectangle; then
 // the lettering in its colour on top.
 void SdlGfxDevice::OutlineLettering(PrimitiveType type, uint32_t primitives) {
-    SDL_Renderer* r = target_->renderer;
     const std::vector<ScreenVertex> lettering = screen_;
     // A triangle list draws one character per two triangles; anything else
     // is outlined as one piece.
@@ -325,7 +329,9 @@ void SdlGfxDevice::OutlineLettering(PrimitiveType type, uint32_t primitives) {
         if (area.w <= 0 || area.h <= 0 || triangles == 0) {
             continue;
         }
-        SDL_RenderSetClipRect(r, &area);
+        if (!target_->Clip(&area)) {
+            continue;
+        }
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
                 if (dx == 0 && dy == 0) {
@@ -342,7 +348,7 @@ void SdlGfxDevice::OutlineLettering(PrimitiveType type, uint32_t primitives) {
                 Rasterise(perCharacter ? PT_TRIANGLELIST : type, triangles);
             }
         }
-        SDL_RenderSetClipRect(r, nullptr);
+        target_->Clip(nullptr);
     }
     screen_ = lettering;
 }

@@ -43,10 +43,15 @@ void SetGfxCoveredClearSkip(bool enabled);
 struct GfxFrameCounts {
     uint64_t drawn = 0, skipped = 0;
     uint64_t clearsLeftOut = 0;  // whole-frame clears an opaque copy overwrote (see below)
+    // Frames drawn only in the parts that changed, and the pixels of those parts.
+    uint64_t drawnInParts = 0, pixelsInParts = 0;
 };
 GfxFrameCounts GetGfxFrameCounts();
 // The unchanged-frame check on (the default) or off: off, every frame is
-// drawn and presented whole, as the reference to compare with.
+// drawn and presented whole, as the reference to compare with. On, a changed
+// frame is drawn only in the parts that changed where the device keeps the
+// last frame (the software renderer and the offscreen surface), and
+// presented in parts.
 void SetGfxUnchangedFrameCheck(bool enabled);
 // What the last frame drawn at a Present changed, computed from its draw list
 // and the one presented before it.

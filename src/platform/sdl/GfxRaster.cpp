@@ -263,6 +263,88 @@ void SdlGfxDevice::Rasterise(PrimitiveType type, uint32_t primitives) {
     FlushGeometry(r);
 }
 
+// The pixels the draw in screen_ can change, as Rasterise draws it: a quad
+// drawn as a copy changes its destination (for a blend, only where its
+// texels have any alpha), anything else the pixels its vertices span with one
+// to spare. Quads that SDL scales change texels when cut: `uncut`. False
+// when vertices lie too far out to say.
+bool SdlGfxDevice::DrawBounds(PrimitiveType type, uint32_t primitives, PixelRect* bounds,
+                              bool* uncut) const {
+    constexpr float kFar = 1 << 24;
+    *bounds = PixelRect{};
+    *uncut = false;
+    for (const ScreenVertex& v : screen_) {
+        if (!(std::fabs(v.x) < kFar) || !(std::fabs(v.y) < kFar)) {
+            return false;
+        }
+    }
+    auto spanned = [&](const ScreenVertex* const* t, int n) {
+        float left = t[0]->x, right = left, top = t[0]->y, bottom = top;
+        for (int k = 1; k < n; ++k) {
+            left = std::min(left, t[k]->x), right = std::max(right, t[k]->x);
+            top = std::min(top, t[k]->y), bottom = std::max(bottom, t[k]->y);
+        }
+        *bounds = Union(*bounds, PixelRect{static_cast<int>(std::floor(left)) - 1,
+                                           static_cast<int>(std::floor(top)) - 1,
+                                           static_cast<int>(std::ceil(right)) + 1,
+                                           static_cast<int>(std::ceil(bottom)) + 1});
+    };
+    const ScreenVertex* held[3] = {};
+    bool pending = false;
+    for (uint32_t t = 0; t < primitives; ++t) {
+        uint32_t i0, i1, i2;
+        if (type == PT_TRIANGLELIST) {
+            i0 = 3 * t, i1 = 3 * t + 1, i2 = 3 * t + 2;
+        } else if (type == PT_TRIANGLEFAN) {
+            i0 = 0, i1 = t + 1, i2 = t + 2;
+        } else if (t % 2 == 0) {
+            i0 = t, i1 = t + 1, i2 = t + 2;
+        } else {
+            i0 = t + 1, i1 = t, i2 = t + 2;
+        }
+        if (i2 >= screen_.size()) {
+            break;
+        }
+        const ScreenVertex* current[3] = {&screen_[i0], &screen_[i1], &screen_[i2]};
+        if (pending) {
+            RectQuad q;
+            if (!lettering_ && g_copyPath && AsRect(held, current, &q)) {
+                const int x0 = FirstPixel(q.left), y0 = FirstPixel(q.top);
+                SDL_Rect src;
+                SDL_Point at;
+                if (texture_ == nullptr) {
+                    *bounds = Union(*bounds,
+                                    PixelRect{x0, y0, FirstPixel(q.right), FirstPixel(q.bottom)});
+                    pending = false;
+                    continue;
+                }
+                if (CopySource(q, *texture_, &src, &at)) {
+                    const SDL_BlendMode mode =
+                        Effective(blend_, texture_->opaque && q.colour.a == 255);
+                    SDL_Rect part = src;
+                    if ((mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) &&
+                        !SDL_IntersectRect(&src, &texture_->visible, &part)) {
+                        pending = false;
+                        continue;  // changes nothing
+                    }
+                    const int x = at.x + part.x - src.x, y = at.y + part.y - src.y;
+                    *bounds = Union(*bounds, PixelRect{x, y, x + part.w, y + part.h});
+                    pending = false;
+                    continue;
+                }
+                *uncut = true;  // a scaled copy
+            }
+            spanned(held, 3);
+        }
+        std::copy(current, current + 3, held);
+        pending = true;
+    }
+    if (pending) {
+        spanned(held, 3);
+    }
+    return true;
+}
+
 void SdlGfxDevice::AddTriangle(const ScreenVertex* const t[3]) {
     if (!t[0]->usable && !t[1]->usable && !t[2]->usable) {
         return;
@@ -375,6 +457,10 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
         SDL_SetTextureColorMod(texture_->texture, q.colour.r, q.colour.g, q.colour.b);
         SDL_SetTextureAlphaMod(texture_->texture, q.colour.a);
         texture_->modulation = modulation;
+    }
+    if (mode == SDL_BLENDMODE_NONE && modulation == 0xFFFFFFFF && texture_->plain != nullptr) {
+        SDL_RenderCopy(r, texture_->plain, &src, &dst);  // a row copy
+        return true;
     }
     SetBlend(texture_, mode);
     SDL_RenderCopy(r, texture_->texture, &src, &dst);

@@ -48,28 +48,6 @@ T Read(const uint8_t* p) {
     return value;
 }
 
-// The pixels the vertices' triangles can reach, with a pixel to spare on
-// every side; false when they lie too far out to say.
-bool TriangleBounds(const std::vector<ScreenVertex>& vertices, PixelRect* bounds) {
-    constexpr float kFar = 1 << 24;
-    float left = kFar, top = kFar, right = -kFar, bottom = -kFar;
-    for (const ScreenVertex& v : vertices) {
-        if (!(std::fabs(v.x) < kFar) || !(std::fabs(v.y) < kFar)) {
-            return false;
-        }
-        left = std::min(left, v.x), right = std::max(right, v.x);
-        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
-    }
-    if (vertices.empty()) {
-        *bounds = PixelRect{};
-        return true;
-    }
-    *bounds =
-        PixelRect{static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(top)) - 1,
-                  static_cast<int>(std::ceil(right)) + 1, static_cast<int>(std::ceil(bottom)) + 1};
-    return true;
-}
-
 }  // namespace
 
 void SdlGfxDevice::RecordClear(uint32_t rectCount, const Rect* rects, uint32_t colour) {
@@ -110,9 +88,10 @@ void SdlGfxDevice::RecordTriangles(PrimitiveType type, uint32_t primitives) {
         Append(bytes_, out);
     }
     PixelRect bounds;
-    const bool known = TriangleBounds(screen_, &bounds);
+    bool uncut = false;
+    const bool known = DrawBounds(type, primitives, &bounds, &uncut);
     frame_.Add(DrawKind::Triangles, bytes_.data(), bytes_.size(), known ? &bounds : nullptr,
-               texture_);
+               texture_, false, uncut);
 }
 
 void SdlGfxDevice::RecordText(SdlGfxFont* font, const char* text, size_t length, const Rect& rect,
@@ -127,9 +106,10 @@ void SdlGfxDevice::RecordText(SdlGfxFont* font, const char* text, size_t length,
     bytes_.clear();
     Append(bytes_, header);
     bytes_.insert(bytes_.end(), text, text + length);
-    // Clipped text stays inside its rectangle; unclipped text may reach anywhere.
+    // Clipped text stays inside its rectangle; unclipped text (and text with an
+    // empty rectangle, which is not clipped) may reach anywhere.
     const PixelRect bounds{rect.left, rect.top, rect.right, rect.bottom};
-    const bool clipped = (format & DT_NOCLIP) == 0;
+    const bool clipped = (format & DT_NOCLIP) == 0 && !bounds.Empty();
     frame_.Add(DrawKind::Text, bytes_.data(), bytes_.size(), clipped ? &bounds : nullptr, font);
 }
 
@@ -166,7 +146,9 @@ void SdlGfxDevice::Replay(const DrawCommand& command) {
             const auto count = Read<uint32_t>(p + 4);
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-            if (count == 0) {
+            if (count == 0 && target_->inPart) {
+                SDL_RenderFillRect(r, nullptr);  // a clear would ignore the part's clip
+            } else if (count == 0) {
                 SDL_RenderClear(r);
             }
             for (uint32_t i = 0; i < count; ++i) {
@@ -224,6 +206,45 @@ void SdlGfxDevice::Flush() {
     ++Registry().drawStamp;
 }
 
+void SdlGfxDevice::DrawParts(const std::vector<PixelRect>& parts) {
+    if (flushing_ || !Usable()) {
+        return;
+    }
+    flushing_ = true;
+    target_->Ensure();
+    SDL_Renderer* r = target_->renderer;
+    // The clears left out are found as for a whole frame, before any clip.
+    std::vector<uint8_t> leftOut(frame_.Size(), 0);
+    for (size_t i = 0; i < frame_.Size(); ++i) {
+        if (ClearCovered(i)) {
+            leftOut[i] = 1;
+            ++g_counts.clearsLeftOut;
+        }
+    }
+    for (const PixelRect& p : parts) {
+        target_->inPart = true;
+        target_->part = SDL_Rect{p.left, p.top, p.right - p.left, p.bottom - p.top};
+        target_->Clip(nullptr);
+        for (size_t i = 0; i < frame_.Size(); ++i) {
+            const DrawCommand& c = frame_[i];
+            if (leftOut[i] != 0 || (c.boundsKnown && !Overlap(c.bounds, p))) {
+                continue;
+            }
+            Replay(c);
+            // Drawing in another target (a kept image made) loses the clip.
+            target_->Ensure();
+            target_->Clip(nullptr);
+        }
+        g_counts.pixelsInParts += static_cast<uint64_t>(p.Area());
+    }
+    target_->inPart = false;
+    SDL_RenderSetClipRect(r, nullptr);
+    drawn_ = frame_.Size();
+    ++g_counts.drawnInParts;
+    flushing_ = false;
+    ++Registry().drawStamp;
+}
+
 bool SdlGfxDevice::SkipUnchangedFrame() {
     const bool unchanged =
         g_unchangedCheck && shownValid_ && drawn_ == 0 && shownStamp_ == Registry().drawStamp &&
@@ -241,7 +262,8 @@ ChangedArea SdlGfxDevice::FrameChanges() const {
         everything.everything = true;
         return everything;
     }
-    return ChangedRects(shown_, frame_, width_, height_);
+    // Up to 16 rectangles: the frame is drawn and sent in them.
+    return ChangedRects(shown_, frame_, width_, height_, 16);
 }
 
 void SdlGfxDevice::FramePresented(const ChangedArea& changed) {

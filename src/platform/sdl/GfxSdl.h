@@ -36,6 +36,9 @@ public:
     Status GetLevelDesc(uint32_t level, SurfaceDesc* desc) override;
 
     SDL_Texture* texture = nullptr;  // null once the graphics service shut down
+    // An opaque picture's texels in the frame's format, for copies without
+    // blending or tint (the software renderer's window frame; else null).
+    SDL_Texture* plain = nullptr;
     uint32_t width = 0, height = 0;
     bool opaque = false;  // every texel has alpha 255: blending it changes nothing
     // The smallest rectangle holding every texel with alpha above 0; blending
@@ -88,6 +91,26 @@ struct SdlDrawTarget {
         if (SDL_GetRenderTarget(renderer) != texture) {
             SDL_SetRenderTarget(renderer, texture);
         }
+    }
+    // While the frame is drawn in parts: the part being drawn. Every drawing
+    // stays inside it, and a clip of its own is cut to it.
+    bool inPart = false;
+    SDL_Rect part{};
+    // Clips to `own` (null or empty: no clip of its own) within the part;
+    // false when nothing of `own` lies in the part (then nothing is to be drawn).
+    bool Clip(const SDL_Rect* own) const {
+        const bool ownClip = own != nullptr && own->w > 0 && own->h > 0;
+        if (!inPart) {
+            SDL_RenderSetClipRect(renderer, ownClip ? own : nullptr);
+            return true;
+        }
+        SDL_Rect cut = part;
+        if (ownClip && SDL_IntersectRect(own, &part, &cut) == SDL_FALSE) {
+            SDL_RenderSetClipRect(renderer, &part);
+            return false;
+        }
+        SDL_RenderSetClipRect(renderer, &cut);
+        return true;
     }
 };
 

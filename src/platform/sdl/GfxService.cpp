@@ -154,6 +154,10 @@ void SdlGfxTexture::Detach() {
         SDL_DestroyTexture(texture);
         texture = nullptr;
     }
+    if (plain != nullptr) {
+        SDL_DestroyTexture(plain);
+        plain = nullptr;
+    }
 }
 
 Status SdlGfxTexture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) {

@@ -198,7 +198,9 @@ void SdlGfxFont::Draw(const char* text, size_t length, const Rect& rectangle, ui
     const bool clip = (format & DT_NOCLIP) == 0;
     if (clip) {
         SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
-        SDL_RenderSetClipRect(r, &area);
+        if (!target_->Clip(&area)) {
+            return;  // nothing of it in the part of the frame being drawn
+        }
     }
     const uint8_t red = static_cast<uint8_t>(colour >> 16),
                   green = static_cast<uint8_t>(colour >> 8), blue = static_cast<uint8_t>(colour),
@@ -231,6 +233,6 @@ void SdlGfxFont::Draw(const char* text, size_t length, const Rect& rectangle, ui
         x += g->advance;
     }
     if (clip) {
-        SDL_RenderSetClipRect(r, nullptr);
+        target_->Clip(nullptr);
     }
 }

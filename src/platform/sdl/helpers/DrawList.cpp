@@ -30,12 +30,13 @@ void DrawList::Reset() {
 }
 
 void DrawList::Add(DrawKind kind, const void* bytes, size_t size, const PixelRect* bounds,
-                   void* object, bool covers) {
+                   void* object, bool covers, bool uncut) {
     DrawCommand c;
     c.kind = kind;
     c.boundsKnown = bounds != nullptr;
     c.bounds = bounds != nullptr ? *bounds : PixelRect{};
     c.covers = covers && bounds != nullptr;
+    c.uncut = uncut;
     c.object = object;
     c.offset = static_cast<uint32_t>(bytes_.size());
     c.size = static_cast<uint32_t>(size);
@@ -189,4 +190,47 @@ ChangedArea ChangedRects(const DrawList& before, const DrawList& now, int width,
     }
     changed.rects = std::move(rects);
     return changed;
+}
+
+bool PartsToDraw(const DrawList& list, const ChangedArea& changed, int width, int height,
+                 std::vector<PixelRect>* parts, double everythingShare) {
+    parts->clear();
+    if (changed.everything) {
+        return false;
+    }
+    const PixelRect frame{0, 0, width, height};
+    *parts = changed.rects;
+    // A part that takes in some of an uncut command takes in all of it; the
+    // grown part may now reach others, so until nothing grows.
+    for (bool grown = !parts->empty(); grown;) {
+        grown = false;
+        for (size_t i = 0; i < list.Size(); ++i) {
+            const DrawCommand& c = list[i];
+            if (!c.uncut) {
+                continue;
+            }
+            const PixelRect bounds = Intersection(c.bounds, frame);
+            for (PixelRect& part : *parts) {
+                if (!c.boundsKnown) {
+                    return false;  // reaches anywhere
+                }
+                if (Overlap(part, bounds) && Intersection(part, bounds) != bounds) {
+                    part = Union(part, bounds);
+                    grown = true;
+                }
+            }
+        }
+        if (grown) {
+            MergeOverlaps(*parts);
+        }
+    }
+    int64_t area = 0;
+    for (const PixelRect& r : *parts) {
+        area += r.Area();
+    }
+    if (static_cast<double>(area) > everythingShare * static_cast<double>(frame.Area())) {
+        parts->clear();
+        return false;
+    }
+    return true;
 }

@@ -32,6 +32,9 @@ struct DrawCommand {
     bool boundsKnown = false;
     // Opaque over all of its bounds: the pixels under it no longer matter.
     bool covers = false;
+    // Its pixels are exact only when it is drawn whole: a part of the frame
+    // that takes in some of it must take in all of it.
+    bool uncut = false;
     PixelRect bounds;
     void* object = nullptr;         // what it draws with; not compared
     uint32_t offset = 0, size = 0;  // its bytes in the list
@@ -43,7 +46,7 @@ public:
     // Adds a command of `size` bytes. bounds = null: the pixels it can change
     // are not known (they count as the whole frame).
     void Add(DrawKind kind, const void* bytes, size_t size, const PixelRect* bounds,
-             void* object = nullptr, bool covers = false);
+             void* object = nullptr, bool covers = false, bool uncut = false);
 
     size_t Size() const { return commands_.size(); }
     bool Empty() const { return commands_.empty(); }
@@ -76,3 +79,12 @@ struct ChangedArea {
 // show), or when the rectangles cover more than `everythingShare` of it.
 ChangedArea ChangedRects(const DrawList& before, const DrawList& now, int width, int height,
                          size_t maxRects = 8, double everythingShare = 0.5);
+
+// The parts in which `list` is to be drawn so that every pixel of `changed`
+// comes out as in the whole frame: `changed` grown until each of the list's
+// uncut commands lies wholly inside a part or outside all of them, merged
+// where they overlap. False (draw the whole frame) when that is everything,
+// a command's bounds are unknown while it must not be cut, or the parts
+// cover more than `everythingShare` of the frame.
+bool PartsToDraw(const DrawList& list, const ChangedArea& changed, int width, int height,
+                 std::vector<PixelRect>* parts, double everythingShare = 0.5);
