@@ -400,6 +400,10 @@ void DrawGameFrame() {
         if (g_gameState != STATE_GAMEOVER) {
             UpdateRanking();
         }
+        // The prompt is asked for all the same: a recorded game keeps the
+        // kind of control it names at every question, and its replay, which
+        // may show other steps, asks the same questions.
+        CurrentPrompt();
         return;
     }
     DrawFrame(kGameClearColour, [] {

@@ -78,8 +78,12 @@ uint32_t FramePacer::StepsDue(uint32_t now) const {
 }
 
 bool FramePacer::NextStep(LoopStep* step) {
-    if (frameShown_ && rate_ == FrameRate::Display) {
-        return false;  // one shown frame per refresh
+    if (frameShown_) {
+        // One shown frame per refresh; at the max rate the next step, if it
+        // is due already, comes in the next pass at once. Either way every
+        // step reads the clock once before it, and nothing else does, so a
+        // recording replays at either rate.
+        return false;
     }
     WindowSystem& win = Win();
     const uint32_t now = win.TimeGetTime();

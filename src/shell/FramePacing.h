@@ -54,8 +54,7 @@ public:
     }
     // The frame's next step, or false when the frame has no more: reads the
     // clock once. The first step of the frame tells the input which steps
-    // share the frame's mouse motion. In Display mode a shown step ends the
-    // frame.
+    // share the frame's mouse motion. A shown step ends the frame.
     bool NextStep(LoopStep* step);
 
     // The time between shown frames now, in microseconds.

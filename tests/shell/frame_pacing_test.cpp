@@ -170,11 +170,17 @@ TEST_F(FramePacingTest, LateStepsAreCaughtUpAndAStallIsOneStep) {
             const Run settle = RunFor(pacer, 0.05);
             const uint32_t due = settle.steps.back().now + kStepMs;
             Advance((due + c.lateMs - win_->TimeGetTime()) * 1000);
+            // What is due now: one frame at the display's rate; at the max
+            // rate one pass of the loop per step, each shown.
             pacer.WaitForFrame();
             std::vector<LoopStep> steps;
-            LoopStep step;
-            while (pacer.NextStep(&step)) {
-                steps.push_back(step);
+            for (bool more = true; more; pacer.StartFrame()) {
+                more = false;
+                LoopStep step;
+                while (pacer.NextStep(&step)) {
+                    steps.push_back(step);
+                    more = rate == FrameRate::Max;
+                }
             }
             ASSERT_EQ(steps.size(), c.steps);
             if (c.steps > 1) {

@@ -26,6 +26,7 @@
 #include "game/GameState.h"
 #include "game/Seesaw.h"
 #include "platform/InputDevices.h"
+#include "render/Scene.h"
 #include "report/Program.h"
 #include "sdl/GfxOffscreen.h"
 #include "shell/TumbarooMain.h"
@@ -34,8 +35,8 @@ namespace {
 
 enum class Plan { Short, Long, Breaks };
 
-// Milliseconds of the game's clock each frame takes beside the loop's own
-// sleeps: about 60 frames a second.
+// Milliseconds of the game's clock each shown frame takes beside the loop's
+// own waits (the steps between shown frames take none), well inside a refresh.
 constexpr uint32_t kFrameWorkMs = 11;
 
 // The long game plays on past the first extra life (10000 points) by this much.
@@ -54,9 +55,15 @@ public:
         }
     }
 
-    // Once per frame in every state but the inactive one: the whole player.
+    // Once per step in every state but the inactive one. The player acts on
+    // what is shown, once a frame: in the steps between, the buttons and the
+    // key stay as they were and the mouse does not move.
     void OnMouse(MouseState* m) {
         *m = MouseState{};
+        if (!FrameShown()) {
+            m->rgbButtons[0] = buttonDown_ ? 0x80 : 0;
+            return;
+        }
         win_.Advance(kFrameWorkMs);
         ++frames_;
         keyHeld_ = 0;
