@@ -16,19 +16,11 @@
 #include "sdl/SdlShared.h"
 #include "sdl/WindowSdl.h"
 #include "support/game_window.h"
+#include "support/modal_idle.h"
 
 namespace {
 
 constexpr uint32_t kFrameColour = 0xFF3050A0;
-
-std::function<void()> g_onIdle;
-void IdleHook(void*) {
-    if (g_onIdle) {
-        auto once = std::move(g_onIdle);
-        g_onIdle = nullptr;
-        once();
-    }
-}
 
 LResult Proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     return Win().DefWindowProc(window, message, wParam, lParam);
@@ -52,11 +44,11 @@ protected:
         ASSERT_EQ(system_->CreateDevice(ADAPTER_DEFAULT, DEVTYPE_HAL, window_,
                                         CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device_),
                   S_OK_STATUS);
-        SdlSetModalIdleHook(IdleHook, nullptr);
+        InstallModalIdle(0);
         Pump();
     }
     void TearDown() override {
-        SdlSetModalIdleHook(nullptr, nullptr);
+        RemoveModalIdle();
         if (device_ != nullptr) {
             device_->Release();
         }
@@ -169,7 +161,7 @@ TEST_F(UnchangedWindowTest, ABoxShowsTheFrameUnderItAndTheFrameAfterItIsShownWho
     EXPECT_TRUE(Frame());
     EXPECT_FALSE(Frame());
     uint32_t underBox = 0, boxCentre = 0;
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         // The box is drawn over the last frame: the frame shows around it.
         underBox = Shown(20, 20);
         boxCentre = Shown(320, 240);

@@ -12,25 +12,9 @@
 #include "sdl/SdlShared.h"
 #include "sdl/WindowSdl.h"
 #include "support/game_window.h"
+#include "support/modal_idle.h"
 
 namespace {
-
-std::function<void()> g_onIdle;
-int g_idle = 0;
-void IdleHook(void*) {
-    if (g_onIdle) {
-        auto once = std::move(g_onIdle);
-        g_onIdle = nullptr;
-        once();
-        return;
-    }
-    if (++g_idle == 500) {
-        ADD_FAILURE() << "the box did not close";
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
-}
 
 LResult Proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     return Win().DefWindowProc(window, message, wParam, lParam);
@@ -49,12 +33,11 @@ protected:
         context_ = SdlContextOf(window_);
         ASSERT_NE(context_, nullptr);
         ASSERT_NE(SdlGetOrCreateRenderer(*context_), nullptr);
-        g_idle = 0;
-        SdlSetModalIdleHook(IdleHook, nullptr);
+        InstallModalIdle();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
-        SdlSetModalIdleHook(nullptr, nullptr);
+        RemoveModalIdle();
         if (context_ != nullptr && context_->renderer != nullptr) {
             SDL_DestroyRenderer(context_->renderer);
             context_->renderer = nullptr;
@@ -130,7 +113,7 @@ TEST_P(ScreenSdlTest, ABoxIsDrawnScaledAndItsButtonsHitWhereTheyAreShown) {
 
     SDL_Rect ok{}, cancel{}, box{};
     uint32_t shownOk = 0, drawnOk = 0, shownCaption = 0, drawnCaption = 0, bar = 1;
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         SdlModalUi* modal = SdlWindows()->modal;
         ASSERT_TRUE(modal->ControlRect(IDOK, &ok));
         ASSERT_TRUE(modal->ControlRect(IDCANCEL, &cancel));
@@ -148,7 +131,7 @@ TEST_P(ScreenSdlTest, ABoxIsDrawnScaledAndItsButtonsHitWhereTheyAreShown) {
         bar = WindowPixel(expected.x / 2, expected.y + expected.height / 2);
         // A click where OK would be in a 640 x 480 window hits nothing here.
         Click(okAt.x, okAt.y);
-        g_onIdle = [&] {
+        g_modalIdle.next = [&] {
             const SDL_Point at = Centre(cancel);
             const SDL_Point shown = SdlFrameToWindow(*context_, at.x, at.y);
             Click(shown.x, shown.y);

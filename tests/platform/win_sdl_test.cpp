@@ -18,6 +18,7 @@
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/WindowSdl.h"
+#include "support/modal_idle.h"
 
 namespace {
 
@@ -167,24 +168,6 @@ void PadButton(SDL_GameControllerButton button) {
     }
 }
 
-// A box left open by a broken test is closed, and the test fails.
-int g_idle = 0;
-std::function<void()> g_onIdle;
-void IdleHook(void*) {
-    if (g_onIdle) {
-        auto once = std::move(g_onIdle);
-        g_onIdle = nullptr;
-        once();
-        return;
-    }
-    if (++g_idle == 500) {
-        ADD_FAILURE() << "the box did not close";
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
-}
-
 class WinSdlTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,10 +175,8 @@ protected:
         g_seen.clear();
         g_keepOpen = false;
         g_input = nullptr;
-        g_onIdle = nullptr;
-        g_idle = 0;
         g_name = "(unset)";
-        SdlSetModalIdleHook(IdleHook, nullptr);
+        InstallModalIdle();
         WindowClassDesc desc;
         desc.proc = TestWndProc;
         desc.className = "Tumbaroo";
@@ -215,7 +196,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
-        SdlSetModalIdleHook(nullptr, nullptr);
+        RemoveModalIdle();
         if (context != nullptr && context->renderer != nullptr) {
             SDL_DestroyRenderer(context->renderer);
             context->renderer = nullptr;
@@ -351,7 +332,7 @@ TEST_F(WinSdlTest, PressOnOkReleasedOutsideDoesNothing) {
         e.type = SDL_MOUSEBUTTONUP;
         e.button.x = ok.x + ok.w + 20;
         Push(e);
-        g_onIdle = [] { Escape(); };
+        g_modalIdle.next = [] { Escape(); };
     };
     EXPECT_EQ(RunNameDialog(), IDCANCEL);
     EXPECT_EQ(g_name, "Kim");
@@ -388,7 +369,7 @@ TEST_F(WinSdlTest, MessageBoxButtons) {
          [] { Click(SdlWindows()->modal->CloseBox()); }, IDOK},
     };
     for (const Case& c : cases) {
-        g_onIdle = c.input;
+        g_modalIdle.next = c.input;
         EXPECT_EQ(Win().MessageBox(window, "Tumbaroo has experienced an error.\nDetails follow.",
                                    "Tumbaroo encountered an error!", c.style),
                   c.result)
@@ -442,10 +423,10 @@ TEST_F(WinSdlTest, APressWaitingWhenABoxOpensCountsOnlyAfterItsRelease) {
         c.before();
         // Open, the box moves its focus to Cancel; the left-over press then
         // comes up, and the player's own Enter answers with the focused Cancel.
-        g_onIdle = [&c] {
+        g_modalIdle.next = [&c] {
             Key(SDLK_TAB, SDL_SCANCODE_TAB);
             c.release();
-            g_onIdle = [] { Enter(); };
+            g_modalIdle.next = [] { Enter(); };
         };
         EXPECT_EQ(
             Win().MessageBox(window, "Instructions", "Tumbaroo Instructions, v1.0", MB_OKCANCEL),
@@ -453,9 +434,9 @@ TEST_F(WinSdlTest, APressWaitingWhenABoxOpensCountsOnlyAfterItsRelease) {
     }
     // The same key pressed again after its release answers as usual.
     keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         keyEvent(SDL_KEYUP, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
-        g_onIdle = [] { Key(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER); };
+        g_modalIdle.next = [] { Key(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER); };
     };
     EXPECT_EQ(Win().MessageBox(window, "Instructions", "Tumbaroo Instructions, v1.0", MB_OKCANCEL),
               IDOK);
@@ -697,7 +678,7 @@ TEST_F(WinSdlTest, MessageBoxShowsPathsWithSlashes) {
     // The label the game passes joins the start-up directory and the file name
     // with a backslash; the player reads one kind of separator.
     std::string shown;
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         const std::string* text = SdlWindows()->modal->ItemText(IDC_STATIC);
         shown = text != nullptr ? *text : "";
         Enter();
@@ -732,7 +713,7 @@ TEST_F(WinSdlTest, LongNamesInTheListEndInAnEllipsisBetweenCharacters) {
     }
     std::map<int, std::string> shown;
     std::map<int, SDL_Rect> areas;
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         for (const auto& n : names) {
             shown[n.id] = SdlWindows()->modal->ShownText(n.id);
             areas[n.id] = ControlRect(n.id);
@@ -774,7 +755,7 @@ TEST_F(WinSdlTest, BoxTooBigForTheWindowKeepsItsButtonsInView) {
                 std::to_string(i) + "\n";
     }
     SDL_Rect box{}, ok{}, cancel{};
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         box = SdlWindows()->modal->BoxRect();
         ok = ControlRect(IDOK);
         cancel = ControlRect(IDCANCEL);
@@ -793,7 +774,7 @@ TEST_F(WinSdlTest, FocusChangesDuringADialogReachTheWindowProcedure) {
     context->hasFocus = true;
     g_input = [] {
         WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-        g_onIdle = [] {
+        g_modalIdle.next = [] {
             Type("Ann");
             Enter();
         };
@@ -824,7 +805,7 @@ TEST_F(WinSdlTest, WindowEventsWaitingWhenABoxOpensStillReachTheWindow) {
         context->hasFocus = false;
         WindowEvent(SDL_WINDOWEVENT_SHOWN);
         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-        g_onIdle = [] { Enter(); };
+        g_modalIdle.next = [] { Enter(); };
         EXPECT_EQ(Win().MessageBox(window, "No sound", "title", MB_OKCANCEL), IDOK);
         EXPECT_TRUE(context->hasFocus) << "the window does not know it is in front";
         std::vector<std::pair<WParam, bool>> activations;
@@ -844,7 +825,7 @@ TEST_F(WinSdlTest, WindowEventsWaitingWhenABoxOpensStillReachTheWindow) {
 }
 
 TEST_F(WinSdlTest, ClosingTheWindowDuringABoxCancelsItAndClosesAfterwards) {
-    g_onIdle = [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); };
+    g_modalIdle.next = [] { WindowEvent(SDL_WINDOWEVENT_CLOSE); };
     EXPECT_EQ(Win().MessageBox(window, "text", "title", MB_OKCANCEL), IDCANCEL);
     EXPECT_TRUE(SdlContextOf(window) != nullptr) << "the window stays while the box is open";
     Msg msg;
@@ -885,16 +866,16 @@ TEST_F(WinSdlTest, AfterACloseRequestEveryBoxClosesAtOnceUntilTheWindowHasIt) {
             context = SdlContextOf(window);
             g_windowId = SDL_GetWindowID(context->window);
         }
-        g_input = [&c] { g_onIdle = c.request; };
+        g_input = [&c] { g_modalIdle.next = c.request; };
         g_name = "(unset)";
         EXPECT_EQ(RunNameDialog(), IDCANCEL);
         EXPECT_EQ(g_name, "") << "the dialog's own procedure ends it as with Cancel";
         // Nothing answers these: they end by themselves, without waiting.
         g_input = nullptr;
         auto atOnce = [](const std::function<intptr_t()>& open) {
-            g_idle = 0;
+            g_modalIdle.waits = 0;
             const intptr_t result = open();
-            EXPECT_EQ(g_idle, 0) << "a box waited for input";
+            EXPECT_EQ(g_modalIdle.waits, 0) << "a box waited for input";
             return result;
         };
         EXPECT_EQ(atOnce([&] { return RunNameDialog(); }), IDCANCEL);
@@ -955,7 +936,7 @@ TEST_F(WinSdlTest, ABoxAfterAnIgnoredCloseRequestWaitsForThePlayerAgain) {
     Win().DispatchMessage(&msg);
     ASSERT_NE(SdlContextOf(window), nullptr);
     // Closed at once the box would answer Cancel; the player's Enter gives OK.
-    g_onIdle = [] { Enter(); };
+    g_modalIdle.next = [] { Enter(); };
     EXPECT_EQ(Win().MessageBox(window, "report", "title", MB_OKCANCEL), IDOK);
     g_keepOpen = false;
 }

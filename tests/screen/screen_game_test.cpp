@@ -22,17 +22,9 @@
 #include "sdl/SdlShared.h"
 #include "sdl/WindowSdl.h"
 #include "shell/TumbarooMain.h"
+#include "support/modal_idle.h"
 
 namespace {
-
-std::function<void()> g_onIdle;
-void IdleHook(void*) {
-    if (g_onIdle) {
-        auto step = std::move(g_onIdle);
-        g_onIdle = nullptr;
-        step();
-    }
-}
 
 void Push(SDL_Event event) {
     SDL_PushEvent(&event);
@@ -114,7 +106,7 @@ protected:
         LoadGameResources(640.0f, 480.0f, g_hWnd);
         SetStartupState(STATE_MENU);
         g_menu.PushScreen(MENU_SCREEN_MAIN);
-        SdlSetModalIdleHook(IdleHook, nullptr);
+        InstallModalIdle(0);
         // The window has the keyboard focus, as a player's window has.
         SDL_Event focus{};
         focus.type = SDL_WINDOWEVENT;
@@ -124,7 +116,7 @@ protected:
         Frames(5);
     }
     static void TearDownTestSuite() {
-        SdlSetModalIdleHook(nullptr, nullptr);
+        RemoveModalIdle();
         Cleanup();
         ShutdownSdlPlatform();
         TheSettings() = RunSettings{};
@@ -245,12 +237,12 @@ TEST_F(ScreenGameTest, FullscreenInsideTheNameDialogKeepsTheTypedName) {
     g_score = 5000;
     bool fullscreenInside = false;
     SDL_Rect okBefore{}, okAfter{};
-    g_onIdle = [&] {
+    g_modalIdle.next = [&] {
         Type("Ann");
         SdlWindows()->modal->ControlRect(IDOK, &okBefore);
-        g_onIdle = [&] {
+        g_modalIdle.next = [&] {
             Key(SDLK_F11, SDL_SCANCODE_F11);
-            g_onIdle = [&] {
+            g_modalIdle.next = [&] {
                 fullscreenInside = Fullscreen();
                 SdlWindows()->modal->ControlRect(IDOK, &okAfter);
                 Type("ie");

@@ -1,10 +1,11 @@
 #pragma once
 // The one reset of the game's globals that every test fixture uses: every
-// game, input and menu variable back to its program-start value, and no main
-// window. A fixture then sets what its own tests start from. Also the game
+// game, input and menu variable back to its program-start value, the control
+// feed as it starts (no keys, mouse used last), and no main window. A fixture then sets what its own tests start from. Also the game
 // window on the window double, as start-up makes it.
 #include <cstring>
 
+#include "app/ControlFeed.h"
 #include "double/WindowDouble.h"
 #include "frontend/Menu.h"
 #include "frontend/Options.h"
@@ -54,9 +55,21 @@ inline void ResetGameGlobals() {
     g_mouseState = MouseState{};
     g_clickLatch = g_middleLatch = g_pauseLatch = false;
     g_flipRequest = false;
+    g_seesawX = 0.0f;
+    g_seesawY = -135.0f;
+    g_seesawRadius = 5.0f;
+    g_seesawSide = true;
+    g_seesawPicture = SEESAW_LUP;
+    g_seesawTilting = g_seesawTiltDown = false;
+    g_seesawNextStep = 0;
+    g_noDeflectLandings = 0;
+    g_firstTrampBounce = true;
+    // The clowns' pictures load again with the next device, as at the start.
+    s_clownFramesLoaded = false;
     g_menu.screenStack.clear();
     g_handCursor.x = 0.0;
     g_handCursor.y = 0.0;
+    Controls().Reset();
 }
 
 // The game's window as start-up makes it (class "Tumbaroo", 640 x 480 at 50,
