@@ -27,20 +27,14 @@
 #include "sdl/GfxOffscreen.h"
 #include "sdl/SdlPlatform.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_start.h"
+#include "support/scripted_player.h"
 
 namespace {
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
-}
-
-ClownObj* Flying() {
-    for (ClownObj* c : {g_pClownA, g_pClownB}) {
-        if (!c->seated && c->clownState != CLOWN_DEATH)
-            return c;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -65,21 +59,11 @@ int main(int argc, char** argv) {
     }
     const bool sound = InstallSdlSound();
 
-    WindowClassDesc wc;
-    wc.style = CS_CLASSDC;
-    wc.proc = WndProc;
-    wc.instance = win.GetModuleHandle(nullptr);
-    wc.className = "Tumbaroo";
-    win.RegisterClassEx(wc);
-    g_hInstance = wc.instance;
-    g_hWnd = win.CreateWindowEx(0, wc.className, "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 0, 0, 640,
-                                480, nullptr, g_hInstance);
-    if (Failed(InitD3D(g_hWnd))) {
-        std::fprintf(stderr, "frame_step: no graphics device\n");
+    std::string problem;
+    if (!StartGameWindow(&problem)) {
+        std::fprintf(stderr, "frame_step: %s\n", problem.c_str());
         return 1;
     }
-    SetupRenderStates(640.0f, 480.0f);
-    InitInput(g_hWnd);
     std::srand(7);
     uint32_t now = 100000;
     win.SetTime(now);
@@ -105,15 +89,13 @@ int main(int argc, char** argv) {
         if (g_gameState == STATE_BEGIN || g_gameState == STATE_CLOWNDEATH) {
             click = now - g_clickBlockUntil < 0x80000000u;  // once the block is over
         }
-        if (ClownObj* f = Flying()) {
-            const bool rightRaised = !g_seesawSide;
-            const bool miss = launches % 5 == 4;
-            double target =
-                miss ? (f->x > 0.0 ? -167.0 : 167.0) : f->x - (rightRaised ? 99.0 : -99.0);
-            if (!miss && std::fabs(target) > 167.0 && f->vy < 0.0 && g_gameState == STATE_RUNNING) {
+        if (ClownObj* f = FlyingClown()) {
+            bool flip = false;
+            const double target =
+                SteerTarget(*f, launches % 5 == 4 ? Aim::Miss : Aim::Strong, &flip);
+            if (flip && g_gameState == STATE_RUNNING) {
                 click = true;  // flip: the other end reaches
             }
-            target = std::clamp(target, -167.0, 167.0);
             input.MoveMouse(static_cast<int32_t>(std::lround(target - g_seesawX)), 0);
         }
         const bool press = click && !buttonDown;

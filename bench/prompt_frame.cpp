@@ -25,6 +25,7 @@
 #include "render/Scene.h"
 #include "sdl/SdlPlatform.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_start.h"
 
 namespace {
 
@@ -79,22 +80,13 @@ int main(int argc, char** argv) {
     InstallInputDouble();
     InstallSdlSound();
 
-    WindowClassDesc wc;
-    wc.style = CS_CLASSDC;
-    wc.proc = WndProc;
-    wc.instance = Win().GetModuleHandle(nullptr);
-    wc.className = "Tumbaroo";
-    Win().RegisterClassEx(wc);
-    g_hInstance = wc.instance;
-    g_hWnd = Win().CreateWindowEx(0, wc.className, "Tumbaroo v1.0", WS_POPUP, 50, 50, 640, 480,
-                                  nullptr, g_hInstance);
-    if (g_hWnd == nullptr || Failed(InitD3D(g_hWnd))) {
-        std::fprintf(stderr, "prompt_frame: no window or graphics device\n");
+    std::string problem;
+    GameWindowPlace popup;
+    popup.style = WS_POPUP;
+    if (!StartGameWindow(&problem, popup)) {
+        std::fprintf(stderr, "prompt_frame: %s\n", problem.c_str());
         return 1;
     }
-    Win().ShowWindow(g_hWnd, SW_SHOWNORMAL);
-    SetupRenderStates(640.0f, 480.0f);
-    InitInput(g_hWnd);
     g_frameTime = Win().TimeGetTime();
     LoadGameResources(640.0f, 480.0f, g_hWnd);
     g_showHelp = false;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/Sound.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 extern SoundDevice* g_pDSound;         // the sound device
 extern SoundBuffer* g_pPrimaryBuffer;  // output format and mixing; stopped at shutdown

@@ -4,7 +4,7 @@
 // all twenty places.
 #include <cstdint>
 
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 // The longest name the name dialog keeps, in bytes (the buffer holds one more
 // for the terminating zero).

@@ -10,6 +10,7 @@
 #include "game/ClownObj.h"
 #include "game/GameState.h"
 #include "game/Seesaw.h"
+#include "platform/Window.h"
 #include "report/ErrorReport.h"
 
 namespace {

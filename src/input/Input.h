@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/InputDevices.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 extern InputSystem* g_pDI;        // the input system
 extern InputDevice* g_pKeyboard;  // the system keyboard (null if not created)

@@ -1,5 +1,6 @@
 #include "render/Scene.h"
 
+#include "platform/Window.h"
 #include "render/Prompts.h"
 
 #include <cmath>

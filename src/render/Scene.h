@@ -12,7 +12,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Status.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 #include "render/Prompts.h"
 #include "render/SpriteImg.h"
 

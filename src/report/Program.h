@@ -1,7 +1,7 @@
 #pragma once
 // What every layer of the game knows of the program it runs in, kept below all
 // of them so that none has to include the shell or the game to reach it.
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 // The main window: owner of every message box and dialog (the shell creates it).
 extern WindowHandle g_hWnd;

@@ -13,6 +13,7 @@
 #include "resources/Resources.h"
 #include "shell/TumbarooMain.h"
 #include "support/game_globals.h"
+#include "support/game_start.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
 
     // A window of the double with the game's window procedure, as start-up makes it.
     void CreateGameWindow(WindowProc proc) {
-        ::CreateGameWindow(*win_, proc);
+        g_hWnd = MakeGameWindow(proc);
         ASSERT_NE(g_hWnd, nullptr);
     }
 

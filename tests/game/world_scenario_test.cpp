@@ -40,7 +40,7 @@ protected:
         workDir_.reset();
     }
 
-    static ClownObj* Flying() { return ScriptedPlayer::Flying(); }
+    static ClownObj* Flying() { return FlyingClown(); }
     void Frame(Aim aim) { player_->Frame(aim); }
 
     void Click() {

@@ -10,6 +10,7 @@
 
 #include "app/RecordingFile.h"
 #include "platform/Controls.h"
+#include "platform/Window.h"
 #include "support/temp_dir.h"
 
 namespace {

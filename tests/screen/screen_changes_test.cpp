@@ -27,6 +27,7 @@
 #include "sdl/SdlPlatform.h"
 #include "shell/TumbarooMain.h"
 #include "support/game_globals.h"
+#include "support/game_start.h"
 #include "support/scripted_player.h"
 #include "support/temp_dir.h"
 
@@ -59,18 +60,8 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uin
     InstallSoundDouble();
     ASSERT_TRUE(InstallSdlOffscreenGraphics(640, 480));
     SetGfxUnchangedFrameCheck(check);
-    WindowClassDesc wc;
-    wc.style = CS_CLASSDC;
-    wc.proc = WndProc;
-    wc.instance = win.GetModuleHandle(nullptr);
-    wc.className = "Tumbaroo";
-    win.RegisterClassEx(wc);
-    g_hInstance = wc.instance;
-    g_hWnd = win.CreateWindowEx(0, wc.className, "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 0, 0, 640,
-                                480, nullptr, g_hInstance);
-    ASSERT_FALSE(Failed(InitD3D(g_hWnd)));
-    SetupRenderStates(640.0f, 480.0f);
-    InitInput(g_hWnd);
+    std::string problem;
+    ASSERT_TRUE(StartGameWindow(&problem)) << problem;
     std::srand(7);
     ScriptedPlayer player(input, win, 100000);
     g_frameTime = player.now;

@@ -22,6 +22,7 @@
 #include "sdl/SdlShared.h"
 #include "sdl/WindowSdl.h"
 #include "shell/TumbarooMain.h"
+#include "support/game_start.h"
 #include "support/modal_idle.h"
 
 namespace {
@@ -85,24 +86,10 @@ protected:
         ASSERT_TRUE(InstallSdlGraphics());
         ASSERT_TRUE(InstallSdlInput());
         InstallSdlSound();
-        WindowSystem& win = Win();
-        WindowClassDesc wc;
-        wc.style = CS_CLASSDC;
-        wc.proc = WndProc;
-        wc.instance = win.GetModuleHandle(nullptr);
-        wc.className = "Tumbaroo";
-        ASSERT_NE(win.RegisterClassEx(wc), 0);
-        g_hInstance = wc.instance;
-        g_hWnd = win.CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50,
-                                    640, 480, win.GetDesktopWindow(), g_hInstance);
-        ASSERT_NE(g_hWnd, nullptr);
-        SetClientSize(640, 480);
-        ASSERT_FALSE(Failed(InitD3D(g_hWnd)));
-        SetupRenderStates(640.0f, 480.0f);
-        win.ShowWindow(g_hWnd, SW_SHOWDEFAULT);
+        std::string problem;
+        ASSERT_TRUE(StartGameWindow(&problem)) << problem;
         s_now = 100000;
         g_frameTime = s_now;
-        InitInput(g_hWnd);
         LoadGameResources(640.0f, 480.0f, g_hWnd);
         SetStartupState(STATE_MENU);
         g_menu.PushScreen(MENU_SCREEN_MAIN);

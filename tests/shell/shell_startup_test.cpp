@@ -19,6 +19,7 @@
 #include "render/Scene.h"
 #include "shell/TumbarooMain.h"
 #include "support/game_globals.h"
+#include "support/game_start.h"
 
 namespace {
 
@@ -328,15 +329,8 @@ TEST_F(StartUpTest, ASecondLoadingReleasesWhatTheFirstMade) {
                              [](const auto& b) { return !b->released; });
     };
     Cleanup();  // what an earlier test left
-    WindowClassDesc wc;
-    wc.proc = WndProc;
-    wc.className = "Tumbaroo";
-    ASSERT_NE(Win().RegisterClassEx(wc), 0);
-    g_hWnd = Win().CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50, 640,
-                                  480, Win().GetDesktopWindow(), nullptr);
-    ASSERT_NE(g_hWnd, nullptr);
-    ASSERT_EQ(InitD3D(g_hWnd), 0);
-    SetupRenderStates(640.0f, 480.0f);
+    std::string problem;
+    ASSERT_TRUE(StartGameWindow(&problem)) << problem;
     LoadGameResources(640.0f, 480.0f, g_hWnd);
     const std::map<std::string, int> first = liveByFile();
     const long sounds = liveSounds();

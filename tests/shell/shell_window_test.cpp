@@ -12,6 +12,7 @@
 #include "platform/Graphics.h"
 #include "shell/TumbarooMain.h"
 #include "support/game_globals.h"
+#include "support/game_start.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     void TearDown() override { ResetGameGlobals(); }
 
     void CreateGameWindow() {
-        ::CreateGameWindow(*win_, WndProc);
+        g_hWnd = MakeGameWindow(WndProc);
         ASSERT_NE(g_hWnd, nullptr);
     }
 

@@ -1,12 +1,11 @@
 #pragma once
 // The one reset of the game's globals that every test fixture uses: every
 // game, input and menu variable back to its program-start value, the control
-// feed as it starts (no keys, mouse used last), and no main window. A fixture then sets what its own tests start from. Also the game
-// window on the window double, as start-up makes it.
+// feed as it starts (no keys, mouse used last), and no main window. A fixture then sets what its
+// own tests start from. Also the game window on the window double, as start-up makes it.
 #include <cstring>
 
 #include "app/ControlFeed.h"
-#include "double/WindowDouble.h"
 #include "frontend/Menu.h"
 #include "frontend/Options.h"
 #include "game/ClownObj.h"
@@ -70,16 +69,4 @@ inline void ResetGameGlobals() {
     g_handCursor.x = 0.0;
     g_handCursor.y = 0.0;
     Controls().Reset();
-}
-
-// The game's window as start-up makes it (class "Tumbaroo", 640 x 480 at 50,
-// 50), with `proc` as its window procedure, in g_hWnd.
-inline void CreateGameWindow(WindowDouble& win, WindowProc proc) {
-    WindowClassDesc wc;
-    wc.proc = proc;
-    wc.className = "Tumbaroo";
-    wc.instance = win.module();
-    win.RegisterClassEx(wc);
-    g_hWnd = win.CreateWindowEx(0, "Tumbaroo", "Tumbaroo v1.0", WS_OVERLAPPEDWINDOW, 50, 50, 640,
-                                480, nullptr, wc.instance);
 }

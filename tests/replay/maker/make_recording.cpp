@@ -30,6 +30,7 @@
 #include "report/Program.h"
 #include "sdl/GfxOffscreen.h"
 #include "shell/TumbarooMain.h"
+#include "support/scripted_player.h"
 
 namespace {
 
@@ -96,8 +97,6 @@ public:
     }
 
 private:
-    enum class Aim { Strong, Medium, Weak, Miss };
-
     Aim ChooseAim(uint32_t playMs) const {
         switch (plan_) {
             case Plan::Short:
@@ -180,39 +179,16 @@ private:
         return press;
     }
 
-    static ClownObj* Flying() {
-        for (ClownObj* c : {g_pClownA, g_pClownB}) {
-            if (c != nullptr && !c->seated && c->clownState != CLOWN_DEATH) {
-                return c;
-            }
-        }
-        return nullptr;
-    }
-
     // The seesaw's raised end under the falling clown, with the landing
     // offset of the wanted launch; a flip when only the other end reaches.
     void Steer(Aim aim, MouseState* m) {
         if (g_gameState != STATE_RUNNING && g_gameState != STATE_BEGIN) {
             return;
         }
-        ClownObj* f = Flying();
-        if (f == nullptr) {
-            return;
+        if (ClownObj* f = FlyingClown()) {
+            const double target = SteerTarget(*f, aim, &flipPending_);
+            m->lX = static_cast<int32_t>(std::lround(target - g_seesawX));
         }
-        const bool rightRaised = !g_seesawSide;
-        double target = 0.0;
-        if (aim == Aim::Miss) {
-            target = f->x > 0.0 ? -167.0 : 167.0;
-        } else {
-            const double out = aim == Aim::Strong ? 14.0 : (aim == Aim::Weak ? -14.0 : 0.0);
-            const double d = rightRaised ? out : -out;
-            target = f->x - (rightRaised ? 85.0 : -85.0) - d;
-            if (std::fabs(target) > 167.0 && f->vy < 0.0) {
-                flipPending_ = true;
-            }
-        }
-        const double clamped = std::clamp(target, -167.0, 167.0);
-        m->lX = static_cast<int32_t>(std::lround(clamped - g_seesawX));
     }
 
     Plan plan_;

@@ -6,7 +6,7 @@
 
 #include "platform/Object.h"
 #include "platform/Status.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 struct Matrix4 {
     float m[4][4];

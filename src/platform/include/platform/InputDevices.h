@@ -6,7 +6,7 @@
 
 #include "platform/Object.h"
 #include "platform/Status.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 constexpr uint32_t INPUT_VERSION = 0x0800;
 

@@ -5,7 +5,7 @@
 
 #include "platform/Object.h"
 #include "platform/Status.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 struct WaveFormat {
     uint16_t formatTag = 0;  // 1 = PCM

@@ -8,23 +8,7 @@
 #include <vector>
 
 #include "platform/Status.h"
-
-struct WindowTag;
-using WindowHandle = WindowTag*;  // a window or a dialog; null = none
-struct ModuleTag;
-using ModuleHandle = ModuleTag*;
-struct IconTag;
-using IconHandle = IconTag*;
-struct CursorTag;
-using CursorHandle = CursorTag*;
-struct RegKeyTag;
-using RegKeyHandle = RegKeyTag*;
-
-using WParam = uintptr_t;
-using LParam = intptr_t;
-using LResult = intptr_t;
-using WindowProc = LResult (*)(WindowHandle, uint32_t message, WParam, LParam);
-using DialogProc = intptr_t (*)(WindowHandle dialog, uint32_t message, WParam, LParam);
+#include "platform/WindowTypes.h"
 
 // Messages.
 constexpr uint32_t WM_NULL = 0x0000;
@@ -153,13 +137,6 @@ constexpr uint32_t PM_REMOVE = 1;
 
 // Standard resources.
 constexpr int IDC_ARROW = 32512;
-
-struct Rect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
 
 struct Msg {
     WindowHandle window = nullptr;

@@ -572,7 +572,7 @@ TEST_F(WinSdlTest, TickBoxesAndChoicesAnswerTheKeysTheMouseAndThePad) {
         SCOPED_TRACE(c.what);
         g_changes.clear();
         g_input = [&c] { c.input(); };
-        g_onIdle = [] { Escape(); };
+        g_modalIdle.next = [] { Escape(); };
         EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0),
                   IDCANCEL);
         EXPECT_EQ(g_changes, c.changes);
@@ -590,11 +590,11 @@ TEST_F(WinSdlTest, TickBoxesAndChoicesAnswerTheKeysTheMouseAndThePad) {
     Push(held);
     g_changes.clear();
     g_input = nullptr;
-    g_onIdle = [held]() mutable {
+    g_modalIdle.next = [held]() mutable {
         held.type = SDL_KEYUP;
         held.key.state = SDL_RELEASED;
         Push(held);
-        g_onIdle = [] {
+        g_modalIdle.next = [] {
             Key(SDLK_SPACE, SDL_SCANCODE_SPACE);
             Escape();
         };
@@ -638,12 +638,12 @@ TEST_F(WinSdlTest, ARealPadWorksTheTickBoxesAndChoices) {
             SDL_JoystickSetVirtualButton(stick, steps[next].first,
                                          static_cast<Uint8>(steps[next].second));
             ++next;
-            g_onIdle = step;
+            g_modalIdle.next = step;
         }
     };
     g_changes.clear();
     g_input = nullptr;
-    g_onIdle = step;
+    g_modalIdle.next = step;
     EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDCANCEL);
     EXPECT_EQ(g_changes, (std::vector<std::pair<int, LParam>>{
                              {kTick, BST_CHECKED}, {kChoice, 1}, {kChoice, 2}}));

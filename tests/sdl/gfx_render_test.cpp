@@ -9,6 +9,7 @@
 #include "gfx_fixtures.h"
 #include "platform/InputDevices.h"
 #include "platform/Sound.h"
+#include "platform/Window.h"
 
 namespace {
 using namespace gfxtest;
