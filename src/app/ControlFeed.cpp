@@ -172,14 +172,16 @@ void ControlFeed::OnMouseRead(MouseState* state) {
     timed_ = true;
 
     const bool menu = context_ == CONTROLS_MENU;
-    const bool keyLeft = KeyHeld(keys_, KEY_LEFT) || KeyHeld(keys_, KEY_A);
-    const bool keyRight = KeyHeld(keys_, KEY_RIGHT) || KeyHeld(keys_, KEY_D);
-    const bool keyUp = menu && KeyHeld(keys_, KEY_UP);
-    const bool keyDown = menu && KeyHeld(keys_, KEY_DOWN);
+    // In the menu the arrow keys take the hand from sign to sign (the game's
+    // own keyboard reading does that): they are no motion there.
+    const bool keyLeft = (!menu && KeyHeld(keys_, KEY_LEFT)) || KeyHeld(keys_, KEY_A);
+    const bool keyRight = (!menu && KeyHeld(keys_, KEY_RIGHT)) || KeyHeld(keys_, KEY_D);
+    const bool menuArrows = menu && (KeyHeld(keys_, KEY_LEFT) || KeyHeld(keys_, KEY_RIGHT) ||
+                                     KeyHeld(keys_, KEY_UP) || KeyHeld(keys_, KEY_DOWN));
     const bool padUp = menu && pad_.up;
     const bool padDown = menu && pad_.down;
     const int dirX = ((keyRight || pad_.right) ? 1 : 0) - ((keyLeft || pad_.left) ? 1 : 0);
-    const int dirY = ((keyDown || padDown) ? 1 : 0) - ((keyUp || padUp) ? 1 : 0);
+    const int dirY = (padDown ? 1 : 0) - (padUp ? 1 : 0);
     const double top = menu ? kMenuSpeed : kPlaySpeed;
     const float stickY = menu ? pad_.stickY : 0.0f;
 
@@ -209,7 +211,7 @@ void ControlFeed::OnMouseRead(MouseState* state) {
     }
     pausePulse_ = false;
 
-    const bool keysUsed = dirX != 0 || dirY != 0 || click || upClick;
+    const bool keysUsed = dirX != 0 || dirY != 0 || click || upClick || menuArrows;
     const bool padUsed = padClick || padPause || pad_.b || pad_.back || pad_.y ||
                          StickBeyondDeadZone(pad_.stickX) != 0.0 ||
                          StickBeyondDeadZone(pad_.stickY) != 0.0 || pad_.left || pad_.right ||

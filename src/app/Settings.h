@@ -43,7 +43,7 @@ struct Settings {
 
     // [sound] Music and sound effects on or off, the master volume in percent
     // (0 to 100, in steps of 10).
-    bool music = true;
+    bool music = false;
     bool effects = true;
     int volume = 100;
     // --mute: this run starts silent. Only ever set by the command line; never written.

@@ -92,7 +92,8 @@ SoundBuffer* LoadWaveFile(const char* fileName) {
     SoundBufferDesc desc = WaveBufferDesc(header, &format);
     // The buffer holds no more than the file does: a header that claims more
     // data than follows it (a cut or corrupt file) gets a buffer of the bytes
-    // that are there, never one sized by the claim alone.
+    // that are there, never one sized by the claim alone. A claim larger than
+    // any sound buffer can hold is refused by the buffer creation as it is.
     long fileBytes = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         fileBytes = std::ftell(file);
@@ -100,7 +101,7 @@ SoundBuffer* LoadWaveFile(const char* fileName) {
     const uint64_t present = fileBytes > static_cast<long>(kWaveHeaderBytes)
                                  ? uint64_t(fileBytes) - kWaveHeaderBytes
                                  : 0;
-    if (desc.bufferBytes > present) {
+    if (desc.bufferBytes <= SOUND_BUFFER_MAX_BYTES && desc.bufferBytes > present) {
         desc.bufferBytes = static_cast<uint32_t>(present);
     }
 

@@ -1,6 +1,7 @@
 // The menu screens, the menu manager, the hand cursor and the help text.
 #include "frontend/Menu.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -24,6 +25,8 @@ constexpr ClickArea kHelpArea = {-128.0f, -6.0f, -220.0f, -27.0f};
 // Reaches beyond the right edge of the screen; the hand's centre goes up to 395.
 constexpr ClickArea kQuitArea = {309.0f, 392.0f, -111.0f, 73.0f};
 
+constexpr ClickArea kSigns[] = {kNewGameArea, kHighScoresArea, kCreditsArea, kHelpArea, kQuitArea};
+
 void ShowHelpBox() {
     Win().MessageBox(g_hWnd, kHelpText, kHelpTitle, MB_OK);
 }
@@ -32,6 +35,29 @@ void ShowHelpBox() {
 
 MenuManager g_menu;
 SpriteImg g_handCursor;
+
+bool NextSignFrom(double x, double y, int dx, int dy, double* toX, double* toY) {
+    bool found = false;
+    double best = 0.0;
+    for (const ClickArea& sign : kSigns) {
+        const double cx = (double(sign.left) + double(sign.right)) / 2.0;
+        const double cy = (double(sign.bottom) + double(sign.top)) / 2.0;
+        const double along = (cx - x) * dx + (cy - y) * dy;
+        const double aside = std::fabs((cx - x) * dy) + std::fabs((cy - y) * dx);
+        if (along < 1.0) {
+            continue;  // not that way (or the sign the hand is on)
+        }
+        // A sign far aside counts as further away than one straight ahead.
+        const double cost = along + 2.0 * aside;
+        if (!found || cost < best) {
+            found = true;
+            best = cost;
+            *toX = cx;
+            *toY = cy;
+        }
+    }
+    return found;
+}
 
 const char* const kHelpTitle = "Tumbaroo Instructions, v1.0";
 const char* const kHelpText =

@@ -88,6 +88,12 @@ extern SpriteImg g_handCursor;
 extern const char* const kHelpTitle;
 extern const char* const kHelpText;
 
+// The main menu with keys: the centre of the next sign from (x, y) in the
+// direction (dx, dy) (one of them -1 or 1, the other 0), the one nearest
+// along that way with the least step aside; false if no sign lies that way.
+// A centre is inside its click area, never on an edge.
+bool NextSignFrom(double x, double y, int dx, int dy, double* toX, double* toY);
+
 // Loads the menu pictures and the hand cursor (last of the start-up loaders).
 void LoadMenus();
 // The help text in a modal box; the game state is STATE_EXTWINDOW while it is

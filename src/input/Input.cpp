@@ -101,7 +101,53 @@ ControlContext CurrentContext() {
     return g_gameState == STATE_PAUSED ? CONTROLS_PAUSED : CONTROLS_PLAY;
 }
 
+// In the main menu an arrow key takes the hand to the next sign its way; a
+// held arrow goes on after a pause, sign after sign.
+constexpr uint32_t kArrowRepeatDelayMs = 400;
+constexpr uint32_t kArrowRepeatMs = 180;
+struct ArrowRepeat {
+    uint8_t key = 0;      // the arrow held, or 0
+    uint32_t nextAt = 0;  // when it steps again
+} g_arrowRepeat;
+
+void StepHandBetweenSigns() {
+    struct Arrow {
+        uint8_t key;
+        int dx, dy;
+    };
+    constexpr Arrow kArrows[] = {
+        {KEY_LEFT, -1, 0}, {KEY_RIGHT, 1, 0}, {KEY_UP, 0, 1}, {KEY_DOWN, 0, -1}};
+    if (g_arrowRepeat.key != 0 && !g_keyDown[g_arrowRepeat.key]) {
+        g_arrowRepeat.key = 0;
+    }
+    const Arrow* step = nullptr;
+    for (const Arrow& a : kArrows) {
+        if (KeyEvent(a.key)) {
+            step = &a;
+            g_arrowRepeat = {a.key, g_frameTime + kArrowRepeatDelayMs};
+        }
+    }
+    if (step == nullptr && g_arrowRepeat.key != 0 &&
+        static_cast<int32_t>(g_frameTime - g_arrowRepeat.nextAt) >= 0) {
+        for (const Arrow& a : kArrows) {
+            if (a.key == g_arrowRepeat.key) {
+                step = &a;
+            }
+        }
+        g_arrowRepeat.nextAt = g_frameTime + kArrowRepeatMs;
+    }
+    if (step == nullptr || g_menu.TopScreen() != MENU_SCREEN_MAIN) {
+        return;
+    }
+    double x = 0.0, y = 0.0;
+    if (NextSignFrom(g_handCursor.x, g_handCursor.y, step->dx, step->dy, &x, &y)) {
+        g_handCursor.x = x;
+        g_handCursor.y = y;
+    }
+}
+
 void MoveHandCursor(bool click) {
+    StepHandBetweenSigns();
     g_handCursor.x += static_cast<double>(g_mouseState.lX);
     g_handCursor.y -= static_cast<double>(g_mouseState.lY);
     if (g_handCursor.x > kHandMaxX) {

@@ -14,6 +14,10 @@ constexpr float kScreenWidth = 640.0f;
 constexpr float kMaxLineWidth = 600.0f;
 constexpr float kTitleTop = 250.0f;  // below the rows, above the seesaw; the score is at the top
 constexpr float kNoteTop = 40.0f;    // under the score line
+// In the menu: larger, on the plain band between the title's line and the
+// signs, under the hand.
+constexpr float kMenuNoteTop = 152.0f;
+constexpr float kMenuNoteScale = 1.5f;
 
 // One centred line with its shadow.
 void Line(const std::string& text, float top, float scale, uint32_t colour) {
@@ -40,6 +44,10 @@ Prompt PromptFor(PromptMoment moment, ControlKind last) {
             return {"PAUSED", last == CONTROL_PAD        ? "Press Start to go on"
                               : last == CONTROL_KEYBOARD ? "Press ` to go on"
                                                          : "Click or press ` to go on"};
+        case PromptMoment::PausedTwoClicks:
+            return {"PAUSED", last == CONTROL_PAD        ? "Press Start to go on"
+                              : last == CONTROL_KEYBOARD ? "Press ` to go on"
+                                                         : "Click twice or press ` to go on"};
         case PromptMoment::GameOvering:
             return {"GAME OVER", ""};
         case PromptMoment::GameOver:
@@ -65,5 +73,11 @@ void DrawGamePrompts(const Prompt& prompt, uint32_t now) {
 void DrawSoundNoteText(uint32_t now) {
     if (SoundNoteShowing(now)) {
         Line(SoundNote(), kNoteTop, kHintScale, kHintColour);
+    }
+}
+
+void DrawMenuSoundNoteText(uint32_t now) {
+    if (SoundNoteShowing(now)) {
+        Line(SoundNote(), kMenuNoteTop, kMenuNoteScale, kHintColour);
     }
 }

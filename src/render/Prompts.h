@@ -7,7 +7,8 @@
 //   while paused: "PAUSED", and how to go on;
 //   at the end of a game: "GAME OVER".
 // Never in the menu. The short note of a sound key ("Music off") shows over
-// both kinds of frame.
+// both kinds of frame: in the menu larger, below the title's line and under
+// the hand, which is drawn last.
 #include <cstdint>
 #include <string>
 
@@ -21,11 +22,12 @@ struct Prompt {
 // Where the game stands, as far as the prompts are concerned (the scene
 // reads it from the game's state: CurrentPrompt in render/Scene.h).
 enum class PromptMoment {
-    None,         // the menu, play, or anything without a prompt
-    Launch,       // before a launch: a new game, or after a death with lives left
-    Paused,       // paused over a game
-    GameOvering,  // the game is ending
-    GameOver,     // the game has ended
+    None,             // the menu, play, or anything without a prompt
+    Launch,           // before a launch: a new game, or after a death with lives left
+    Paused,           // paused over a game
+    PausedTwoClicks,  // paused, and the next click only gives the mouse back
+    GameOvering,      // the game is ending
+    GameOver,         // the game has ended
 };
 
 // The prompt of a moment, naming the kind of control used last.
@@ -35,3 +37,4 @@ Prompt PromptFor(PromptMoment moment, ControlKind last);
 // frame's time `now`.
 void DrawGamePrompts(const Prompt& prompt, uint32_t now);
 void DrawSoundNoteText(uint32_t now);
+void DrawMenuSoundNoteText(uint32_t now);

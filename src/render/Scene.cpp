@@ -356,10 +356,10 @@ void DrawMenuFrame() {
                 g_logoScreen.Draw();
                 break;
             default:
-                // The cursor goes last, over the menu.
+                // The cursor goes last, over the menu and the sound note.
                 g_menu.DrawScreen();
+                DrawMenuSoundNoteText(g_frameTime);
                 g_handCursor.Draw();
-                DrawSoundNoteText(g_frameTime);
                 break;
         }
     });
@@ -377,8 +377,10 @@ Prompt CurrentPrompt() {
             }
             break;
         case STATE_PAUSED:
+            // The menu path: no prompts over the menu. The first click after a
+            // pause gives the mouse back to the game and is dropped.
             if (g_lastState != STATE_MENU) {
-                moment = PromptMoment::Paused;  // the menu path: no prompts over the menu
+                moment = g_ignoreNextClick ? PromptMoment::PausedTwoClicks : PromptMoment::Paused;
             }
             break;
         case STATE_GAMEOVERING:

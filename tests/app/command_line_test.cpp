@@ -111,7 +111,7 @@ TEST(CommandLine, OptionsOverrideTheSettingsOfTheRun) {
         Settings s = saved;
         ApplyCommandLine(options, &s);
         EXPECT_EQ(s.muted, mute);
-        EXPECT_TRUE(s.music);
+        EXPECT_EQ(s.music, saved.music);
         EXPECT_TRUE(s.effects);
         EXPECT_EQ(FormatSettings(s), FormatSettings(saved));  // never written
     }

@@ -22,7 +22,7 @@ protected:
         SoundBufferDesc primary;
         primary.flags = SNDBUF_PRIMARYBUFFER | SNDBUF_CTRLVOLUME;
         ASSERT_TRUE(Succeeded(g_pDSound->CreateSoundBuffer(&primary, &g_pPrimaryBuffer)));
-        UseSoundSettings(Settings());
+        UseSoundSettings(MusicOn());
         StartMusic();
         ASSERT_NE(g_pMusic, nullptr);
         EXPECT_EQ(sound_->music.path, kMusicFile);
@@ -48,7 +48,27 @@ protected:
         Step();
     }
     int32_t MasterVolume() const { return sound_->Primary()->volume; }
+    // The march is an addition the player turns on (M, or `music = true`).
+    static Settings MusicOn() {
+        Settings s;
+        s.music = true;
+        return s;
+    }
 };
+
+TEST_F(SoundControls, TheGameStartsWithSoundEffectsAndNoMusicUntilMTurnsItOn) {
+    UseSoundSettings(Settings());
+    for (const int state : {STATE_MENU, STATE_BEGIN, STATE_RUNNING}) {
+        g_gameState = state;
+        ApplySoundControls(CurrentSoundMoment());
+        EXPECT_FALSE(sound_->music.playing) << StateName(state);
+        EXPECT_EQ(sound_->effectsVolume, VOLUME_MAX) << StateName(state);
+    }
+    Press(KEY_M);
+    EXPECT_EQ(SoundNote(), "Music on");
+    EXPECT_TRUE(sound_->music.playing);
+    EXPECT_TRUE(TheSettings().current.music);
+}
 
 TEST_F(SoundControls, TheMusicPlaysInTheMenuAndInPlayAndPausesWithTheGame) {
     struct Case {
@@ -157,7 +177,7 @@ TEST_F(SoundControls, TheSettingsFileKeepsThemAndAMutedRunLeavesItAlone) {
     std::string warning;
     Settings saved = ReadSettingsFile(path, &warning);
     EXPECT_TRUE(warning.empty()) << warning;
-    EXPECT_FALSE(saved.music);
+    EXPECT_TRUE(saved.music);
     EXPECT_TRUE(saved.effects);
     EXPECT_EQ(saved.volume, 80);
     {
@@ -172,12 +192,11 @@ TEST_F(SoundControls, TheSettingsFileKeepsThemAndAMutedRunLeavesItAlone) {
     LoadRunSettings(path);
     UseSoundSettings(TheSettings().current);
     ApplySoundControls(CurrentSoundMoment());
-    EXPECT_FALSE(sound_->music.playing);
+    EXPECT_TRUE(sound_->music.playing);
     EXPECT_EQ(MasterVolume(), VolumeOfPercent(80));
 
     // A muted run: silent, and the file is untouched until a key is pressed.
     LoadRunSettings(path);
-    Press(KEY_M);  // music back on, kept
     TheSettings().current.muted = true;
     UseSoundSettings(TheSettings().current);
     ApplySoundControls(CurrentSoundMoment());
@@ -192,7 +211,7 @@ TEST_F(SoundControls, TheSettingsFileKeepsThemAndAMutedRunLeavesItAlone) {
     // A value that is not one gives its default.
     std::ofstream(path) << "[sound]\nmusic = perhaps\nvolume = 55\neffects = off\n";
     saved = ReadSettingsFile(path, &warning);
-    EXPECT_TRUE(saved.music);
+    EXPECT_FALSE(saved.music);
     EXPECT_EQ(saved.volume, 100);
     EXPECT_FALSE(saved.effects);
     EXPECT_FALSE(warning.empty());

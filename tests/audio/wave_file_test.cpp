@@ -110,7 +110,17 @@ TEST_F(WaveFileTest, SizesThatDoNotMatchTheFile) {
     };
     const Case cases[] = {
         {"data size 0", 0, SIZE_MAX, {"CreateSoundBuffer()"}, false},
-        {"data size no buffer can hold", 0xFFFFFFF0, SIZE_MAX, {}, true},
+        {"data size no buffer can hold", 0xFFFFFFF0, SIZE_MAX, {"CreateSoundBuffer()"}, false},
+        {"data size just over what a buffer holds",
+         int64_t{SOUND_BUFFER_MAX_BYTES} + 1,
+         SIZE_MAX,
+         {"CreateSoundBuffer()"},
+         false},
+        {"data size of what a buffer holds, larger than the file",
+         SOUND_BUFFER_MAX_BYTES,
+         SIZE_MAX,
+         {},
+         true},
         {"file shorter than its header", -1, 20, {"Reading Header", "CreateSoundBuffer()"}, false},
         {"empty file", -1, 0, {"Reading Header", "CreateSoundBuffer()"}, false},
         {"data size larger than the file", 1000, SIZE_MAX, {}, true},

@@ -1039,22 +1039,12 @@ TEST_F(GameWindowTest, AGamePlayedWithTheKeyboardOnly) {
     StartGame();
     ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
 
-    // The arrows take the hand to the corner, then onto NEW GAME; Enter
-    // chooses. The holds are timed by xdotool itself (one process each), so a
-    // busy machine stretches them little; a miss is tried again.
+    // Right takes the hand from the screen's centre to the next sign that
+    // way, NEW GAME; Enter chooses.
+    Key("Right");
+    Key("Return");
     Image begin;
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        Xdo({"keydown", "Left", "keydown", "Down", "sleep", "1.6", "keyup", "Left", "keyup",
-             "Down"});
-        SleepMs(100);
-        Xdo({"keydown", "Right", "sleep", "0.62", "keyup", "Right"});
-        SleepMs(100);
-        Xdo({"keydown", "Up", "sleep", "0.28", "keyup", "Up"});
-        SleepMs(100);
-        Key("Return");
-        started = WaitForScreen("background", 4000, &begin);
-    }
+    const bool started = WaitForScreen("background", 4000, &begin);
     ASSERT_TRUE(started) << "Enter did not start a game";
     SleepMs(300);
     begin = Screenshot();

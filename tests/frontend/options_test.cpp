@@ -48,6 +48,16 @@ protected:
         g_gameState = STATE_MENU;
         ApplySoundControls(CurrentSoundMoment());
     }
+    // The march is off until the player turns it on: a file where they did.
+    void MusicOnInTheFile() {
+        std::filesystem::create_directories(settingsPath_.parent_path());
+        std::ofstream(settingsPath_) << "[sound]\nmusic = true\n";
+        LoadRunSettings(settingsPath_.string());
+        UseSoundSettings(TheSettings().current);
+        TheSettings().current.windowWidth = 640;
+        TheSettings().current.windowHeight = 480;
+        ApplySoundControls(CurrentSoundMoment());
+    }
     void TearDown() override {
         StopMusic();
         g_sndPop->Release();
@@ -155,10 +165,10 @@ TEST_F(OptionsBox, EachControlShowsItsChangeAtOnceAndOkKeepsIt) {
          [] { return TheSettings().current.frameRate == FrameRate::Max; },
          [](const Settings& s) { return s.frameRate == FrameRate::Max; },
          [&](Settings& s) { s.frameRate = d.frameRate; }},
-        {"no music",
-         {IDC_OPT_MUSIC, 0},
-         [&] { return !sound_->music.playing; },
-         [](const Settings& s) { return !s.music; },
+        {"music (off until turned on)",
+         {IDC_OPT_MUSIC, 1},
+         [&] { return sound_->music.playing; },
+         [](const Settings& s) { return s.music; },
          [&](Settings& s) { s.music = d.music; }},
         {"no effects",
          {IDC_OPT_EFFECTS, 0},
@@ -203,7 +213,8 @@ TEST_F(OptionsBox, EachControlShowsItsChangeAtOnceAndOkKeepsIt) {
 
 TEST_F(OptionsBox, CancelGivesEverythingBackAndLeavesTheFileAsItWas) {
     std::filesystem::create_directories(settingsPath_.parent_path());
-    std::ofstream(settingsPath_) << "[sound]\nvolume = 70\n; a comment the game keeps\n";
+    std::ofstream(settingsPath_)
+        << "[sound]\nmusic = true\nvolume = 70\n; a comment the game keeps\n";
     LoadRunSettings(settingsPath_.string());
     UseSoundSettings(TheSettings().current);
     ApplySoundControls(CurrentSoundMoment());
@@ -236,6 +247,7 @@ TEST_F(OptionsBox, CancelGivesEverythingBackAndLeavesTheFileAsItWas) {
 
 TEST_F(OptionsBox, ItShowsWhatTheCommandLineGaveThisRunAndSavesOnlyWhatTheBoxChanged) {
     // --mute and --fullscreen over a file that has the music on and a window.
+    MusicOnInTheFile();
     TheSettings().current.muted = true;
     TheSettings().current.fullscreen = true;
     win_->shape.fullscreen = true;
@@ -267,6 +279,7 @@ TEST_F(OptionsBox, ItShowsWhatTheCommandLineGaveThisRunAndSavesOnlyWhatTheBoxCha
 
 TEST_F(OptionsBox, AWindowOfTheScaleOptionKeepsTheFileUnlessTheSizeIsChanged) {
     // --scale 2: the window of this run is 1280 x 960, the file says "auto".
+    MusicOnInTheFile();
     TheSettings().current.scale = 2;
     win_->shape = WindowShape{false, 1280, 960, 3};
     win_->ScriptDialog({.button = IDOK, .presses = {{IDC_OPT_MUSIC, 0}}});

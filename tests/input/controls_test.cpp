@@ -8,6 +8,7 @@
 
 #include "app/ControlFeed.h"
 #include "double/PadDouble.h"
+#include "frontend/Menu.h"
 #include "frontend/Options.h"
 #include "game/state_fixture.h"
 
@@ -195,31 +196,73 @@ TEST_F(KeyPadPlay, TheStickSlidesInProportionAndTheDpadLikeTheArrows) {
     EXPECT_EQ(g_mouseState.lX, 0);
 }
 
-TEST_F(KeyPadPlay, InTheMenuTheArrowsMoveTheHandAndEnterChooses) {
+// In the main menu each arrow takes the hand to the centre of the next sign
+// its way (inside the sign's click area, as a click there needs); a held
+// arrow goes on sign after sign; Enter chooses.
+TEST_F(KeyPadPlay, InTheMenuTheArrowsTakeTheHandFromSignToSignAndEnterChooses) {
     g_gameState = STATE_MENU;
-    g_handCursor.x = 0.0;
-    g_handCursor.y = 0.0;
-    input_->SetKey(KEY_UP, true);
-    for (int frame = 0; frame < 10; ++frame) {
+    g_menu.screenStack = {MENU_SCREEN_BOTTOM, MENU_SCREEN_MAIN};
+    struct Sign {
+        const char* name;
+        double x, y;
+    };
+    const Sign highScores{"HIGH SCORES", -181.0, -45.0}, help{"HELP", -67.0, -123.5},
+        newGame{"NEW GAME", 90.0, -146.0}, credits{"CREDITS", 230.0, -124.5},
+        quit{"QUIT", 350.5, -19.0}, centre{"the start", 0.0, 0.0};
+    struct Case {
+        Sign from;
+        uint8_t arrow;
+        Sign to;
+    };
+    const Case cases[] = {
+        {centre, KEY_RIGHT, newGame},       {newGame, KEY_RIGHT, credits},
+        {credits, KEY_RIGHT, quit},         {quit, KEY_RIGHT, quit},
+        {quit, KEY_LEFT, credits},          {help, KEY_LEFT, highScores},
+        {highScores, KEY_LEFT, highScores}, {help, KEY_UP, highScores},
+        {highScores, KEY_DOWN, help},       {help, KEY_RIGHT, newGame},
+        {newGame, KEY_DOWN, newGame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from.name) + " -> " + c.to.name);
+        g_handCursor.x = c.from.x;
+        g_handCursor.y = c.from.y;
+        input_->SetKey(c.arrow, true);
         Input();
-    }
-    input_->SetKey(KEY_UP, false);
-    EXPECT_GT(g_handCursor.y, 10.0);  // screen y runs up
-    EXPECT_EQ(g_handCursor.x, 0.0);
-    EXPECT_FALSE(g_clickLatch);  // Up is no click in the menu
-    input_->SetKey(KEY_DOWN, true);
-    input_->SetKey(KEY_LEFT, true);
-    for (int frame = 0; frame < 100; ++frame) {
+        input_->SetKey(c.arrow, false);
         Input();
+        EXPECT_DOUBLE_EQ(g_handCursor.x, c.to.x);
+        EXPECT_DOUBLE_EQ(g_handCursor.y, c.to.y);
+        EXPECT_FALSE(g_clickLatch);  // an arrow is no click in the menu
     }
-    EXPECT_EQ(g_handCursor.y, kHandMinY);
-    EXPECT_EQ(g_handCursor.x, kHandMinX);
-    input_->ReleaseAllKeys();
+
+    // Held: one step at once, the next after a pause, then one at a time.
+    g_handCursor.x = highScores.x;
+    g_handCursor.y = highScores.y;
+    input_->SetKey(KEY_RIGHT, true);
     Input();
-    // Enter clicks (at the hand, on nothing here): the latch shows the click.
+    EXPECT_DOUBLE_EQ(g_handCursor.x, help.x);
+    Input(300);
+    EXPECT_DOUBLE_EQ(g_handCursor.x, help.x);
+    Input(110);
+    EXPECT_DOUBLE_EQ(g_handCursor.x, newGame.x);
+    Input(200);
+    EXPECT_DOUBLE_EQ(g_handCursor.x, credits.x);
+    input_->SetKey(KEY_RIGHT, false);
+    Input(500);
+    EXPECT_DOUBLE_EQ(g_handCursor.x, credits.x);
+    EXPECT_EQ(LastControlUsed(), CONTROL_KEYBOARD);
+
+    // Enter chooses the sign under the hand: CREDITS opens the credits, where
+    // the arrows do nothing.
     input_->SetKey(KEY_RETURN, true);
     Input();
-    EXPECT_TRUE(g_clickLatch);
+    input_->SetKey(KEY_RETURN, false);
+    Input();
+    EXPECT_EQ(g_menu.TopScreen(), MENU_SCREEN_CREDITS);
+    input_->SetKey(KEY_LEFT, true);
+    Input();
+    input_->SetKey(KEY_LEFT, false);
+    EXPECT_DOUBLE_EQ(g_handCursor.x, credits.x);
 }
 
 TEST_F(KeyPadPlay, PadButtonsByState) {

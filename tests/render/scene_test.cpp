@@ -2,6 +2,7 @@
 // the scene's order and labels, the score and ranking texts, the menu frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -537,7 +538,7 @@ protected:
 };
 
 TEST_F(PromptTest, ThePromptFollowsTheFramesOwnDrawingAndLeavesTheTopLinesClear) {
-    // The frame in play: the design's calls alone.
+    // The frame in play: the scene, the score and the ranking alone.
     g_gameState = STATE_RUNNING;
     DrawGameFrame();
     ASSERT_TRUE(FontDraws().empty());
@@ -648,6 +649,64 @@ TEST_F(PromptTest, TheHintNamesTheKeyOrPadUsedLast) {
     ReleaseObject(g_pDI);
 }
 
+// Each prompt says what the player must do: paused with the mouse, the first
+// click is dropped, so two are needed, and one once the first is in; a game
+// over after a game played with the keyboard names Enter, after a mouse game
+// the click.
+TEST_F(PromptTest, ThePromptsSayWhatTheMouseOrKeyboardMustDo) {
+    InputDouble& input = InstallInputDouble();
+    InitInput(kWindow());
+    g_clickBlockUntil = 0;
+    g_ignoreNextClick = false;
+    g_pauseLatch = false;
+    g_frameTime = 1000;
+    auto frame = [&] {
+        g_frameTime += 10;
+        ProcessInput();
+    };
+    auto click = [&](int button) {
+        input.SetButton(button, true);
+        frame();
+        input.SetButton(button, false);
+        frame();
+    };
+    g_gameState = STATE_RUNNING;
+    g_lastState = STATE_GNONE;
+    click(2);  // the middle button pauses
+    ASSERT_EQ(g_gameState, STATE_PAUSED);
+    EXPECT_EQ(CurrentPrompt().hint, "Click twice or press ` to go on");
+    click(0);
+    ASSERT_EQ(g_gameState, STATE_PAUSED);  // the first click is dropped
+    EXPECT_EQ(CurrentPrompt().hint, "Click or press ` to go on");
+    click(0);
+    EXPECT_EQ(g_gameState, STATE_RUNNING);
+
+    // The end of a game played with the mouse, then of one with the keyboard.
+    g_gameState = STATE_GAMEOVER;
+    g_lives = 0;
+    click(0);
+    g_gameState = STATE_GAMEOVER;
+    EXPECT_EQ(CurrentPrompt().hint, "Click to play again");
+    g_gameState = STATE_RUNNING;
+    for (const uint8_t key : {KEY_LEFT, KEY_RIGHT, KEY_UP}) {
+        input.SetKey(key, true);
+        frame();
+        input.SetKey(key, false);
+        frame();
+    }
+    g_gameState = STATE_GAMEOVERING;
+    for (int i = 0; i < 50; ++i) {
+        frame();  // the payout: nothing is touched
+    }
+    g_gameState = STATE_GAMEOVER;
+    frame();
+    EXPECT_EQ(CurrentPrompt().hint, "Press Enter to play again");
+    for (InputDevice** device : {&g_pMouse, &g_pKeyboard}) {
+        ReleaseObject(*device);
+    }
+    ReleaseObject(g_pDI);
+}
+
 TEST_F(PromptTest, TheSoundNoteShowsOverEitherFrameForAboutASecond) {
     g_frameTime = 5000;
     UseSoundSettings(Settings());
@@ -656,13 +715,33 @@ TEST_F(PromptTest, TheSoundNoteShowsOverEitherFrameForAboutASecond) {
     HandleSoundKeys(g_keyDown, g_keyWasDown, g_frameTime);
     g_keyDown[KEY_M] = false;
     g_gameState = STATE_MENU;
+    g_handCursor.texture = Keep(MakeTexture("Hand.tga", 32, 32));
+    g_handCursor.vertexBuffer = MakeQuadBuffer();
     DrawMenuFrame();
     ASSERT_EQ(FontDraws().size(), 2u);
-    EXPECT_EQ(FontDraws()[1]->primitiveCount, 2 * std::strlen("Music off"));
+    EXPECT_EQ(FontDraws()[1]->primitiveCount, 2 * std::strlen("Music on"));
+    // In the menu the hand is drawn last, over the note; the note stands
+    // below the title's line, larger than in play.
+    ASSERT_FALSE(gfx_->draws.empty());
+    EXPECT_EQ(gfx_->draws.back().texture, gfx_->TextureOf(g_handCursor.texture));
+    float menuTop = 480.0f, menuBottom = 0.0f;
+    for (size_t i = 0; i < FontDraws()[1]->VertexCount(); ++i) {
+        menuTop = std::min(menuTop, FontDraws()[1]->Text(i).y);
+        menuBottom = std::max(menuBottom, FontDraws()[1]->Text(i).y);
+    }
+    EXPECT_GT(menuTop, 140.0f);
+    EXPECT_LT(menuBottom, 200.0f);
+    g_handCursor.texture = nullptr;
+    ReleaseObject(g_handCursor.vertexBuffer);
     gfx_->ClearRecords();
     g_gameState = STATE_RUNNING;
     DrawGameFrame();
-    EXPECT_EQ(FontDraws().size(), 2u);
+    ASSERT_EQ(FontDraws().size(), 2u);
+    float playBottom = 0.0f;
+    for (size_t i = 0; i < FontDraws()[1]->VertexCount(); ++i) {
+        playBottom = std::max(playBottom, FontDraws()[1]->Text(i).y);
+    }
+    EXPECT_LT(playBottom - FontDraws()[1]->Text(0).y, menuBottom - menuTop);
     gfx_->ClearRecords();
     g_frameTime += kSoundNoteMs;
     DrawGameFrame();
