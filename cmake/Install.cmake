@@ -86,5 +86,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tumbaroo.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The dialogs draw their text with one of these fonts (found through fontconfig).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation | fonts-dejavu-core")
+# On a Wayland desktop SDL draws the window's title bar and frame through
+# libdecor, which needs one of its plugins.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -38,6 +38,8 @@ for lib in libc6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconf
   [[ "$depends" == *"$lib"* ]] || problem "Depends lacks $lib (shlibdeps): $depends"
 done
 [[ "$depends" == *"fonts-liberation | fonts-dejavu-core"* ]] || problem "Depends lacks the dialog font"
+[[ "$(field Recommends)" == *"libdecor-0-plugin-1-cairo"* ]] ||
+  problem "Recommends lacks libdecor's plugin (the window's title bar on Wayland): $(field Recommends)"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/games/tumbaroo ./usr/libexec/tumbaroo/tumbaroo_glprobe \
