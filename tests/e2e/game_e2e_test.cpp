@@ -1081,6 +1081,67 @@ TEST_F(GameWindowTest, AGamePlayedWithTheKeyboardOnly) {
     ExpectExitCode(0);
 }
 
+// The width of the white hint line under a prompt's title, in pixels.
+int HintWidth(const Image& image) {
+    int left = image.width, right = -1;
+    for (int y = 284; y < 312 && y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right >= left ? right - left + 1 : 0;
+}
+
+// A whole game with the keyboard alone: paused, the prompt names the key,
+// and over, it names Enter ("Press Enter to play again", 25 characters, not
+// the 19 of "Click to play again").
+TEST_F(GameWindowTest, AGameEndedWithTheKeyboardAloneNamesEnterToPlayAgain) {
+    WriteHighScores(ZeroTableFile());
+    StartGame();
+    ASSERT_TRUE(WaitForScreen("menu", kWindowWaitMs)) << "the menu did not appear";
+    Key("Right");
+    Key("Return");
+    ASSERT_TRUE(WaitForScreen("background", 5000)) << "Enter did not start a game";
+    Key("grave");
+    Image paused;
+    ASSERT_TRUE(WaitForStill(5000, &paused)) << "the game did not pause";
+    const double perCharacter = HintWidth(paused) / 16.0;  // "Press ` to go on"
+    ASSERT_GT(perCharacter, 4.0);
+    Key("grave");
+    // Every clown sent in with Enter falls to the floor (or pops a balloon
+    // by luck); the boxes of the table stop the game at its end.
+    bool list = false;
+    const auto deadline = Clock::now() + milliseconds(120000);
+    while (!list && Clock::now() < deadline && game_.Running()) {
+        list = ScreenIsStill();
+        if (!list) {
+            Key("Return");
+            SleepMs(600);
+        }
+    }
+    ASSERT_TRUE(list) << "the game did not end within two minutes";
+    // The name entry first when the score made the table (Enter keeps
+    // "Unknown"), then the list; Enter closes each.
+    for (int box = 0; box < 3 && ScreenIsStill(); ++box) {
+        Key("Return");
+        SleepMs(1200);
+    }
+    SleepMs(300);
+    const Image over = Screenshot();
+    WritePpm(over, dir_ / "game-over.ppm");
+    const double characters = HintWidth(over) / perCharacter;
+    EXPECT_GT(characters, 22.0) << "the game-over prompt does not name Enter";
+    EXPECT_LT(characters, 28.0);
+    Key("Escape");
+    ASSERT_TRUE(WaitForScreen("menu", 10000));
+    Key("Escape");
+    ExpectExitCode(0);
+}
+
 }  // namespace e2e
 
 namespace e2e {
