@@ -88,6 +88,17 @@ TEST_P(GoldenReplay, EndsAsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(Recordings, GoldenReplay, ::testing::Values("short", "long", "breaks"));
 
+// The short game was recorded at the max frame rate and replays above at the
+// display's; the breaks game, recorded at the display's rate, replays the
+// same at the max rate (scripts/make-golden-recordings.sh).
+TEST(GoldenReplayFiles, ARecordingReplaysTheSameAtTheOtherFrameRate) {
+    TempDir dir("golden");
+    const GameRun run =
+        RunGame({"--replay", Golden("breaks.rec"), "--headless", "--fps", "max"}, dir);
+    EXPECT_EQ(run.exitCode, 0) << Messages(run.err);
+    EXPECT_EQ(run.out, ReadText(Golden("breaks.out")));
+}
+
 TEST(GoldenReplayFiles, TheLongGameHoldsMinutesOfPlayAndTheShortOneEndsSoon) {
     // The replays' frame counts, from the outcomes beside the recordings.
     auto frames = [](const std::string& name) {

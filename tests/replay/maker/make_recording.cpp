@@ -4,7 +4,8 @@
 // double (its clock runs as fast as the game can go), the pictures are drawn
 // offscreen by the SDL graphics, the keyboard and mouse are the player's.
 //
-//   tumbaroo_make_recording short|long|breaks FILE     (run in the data directory)
+//   tumbaroo_make_recording short|long|breaks FILE [max]   (run in the data directory)
+//   max: the frame rate setting max (every step shown), as --fps max plays
 //
 // short: one game lost quickly. long: several minutes of good play with medals
 // and extra lives. breaks: a game with a pause, a focus loss and the high-score
@@ -21,6 +22,7 @@
 #include "WindowDouble.h"
 #include "app/Paths.h"
 #include "app/Replay.h"
+#include "app/Settings.h"
 #include "frontend/Menu.h"
 #include "game/ClownObj.h"
 #include "game/GameState.h"
@@ -37,8 +39,10 @@ namespace {
 enum class Plan { Short, Long, Breaks };
 
 // Milliseconds of the game's clock each shown frame takes beside the loop's
-// own waits (the steps between shown frames take none), well inside a refresh.
+// own waits (the steps between shown frames take none), well inside a refresh;
+// at the max rate, well inside a step.
 constexpr uint32_t kFrameWorkMs = 11;
+constexpr uint32_t kMaxRateFrameWorkMs = 3;
 
 // The long game plays on past the first extra life (10000 points) by this much.
 constexpr uint32_t kLongEndScore = 10500;
@@ -65,7 +69,8 @@ public:
             m->rgbButtons[0] = buttonDown_ ? 0x80 : 0;
             return;
         }
-        win_.Advance(kFrameWorkMs);
+        win_.Advance(TheSettings().current.frameRate == FrameRate::Max ? kMaxRateFrameWorkMs
+                                                                       : kFrameWorkMs);
         ++frames_;
         keyHeld_ = 0;
         if (g_medalsAwarded < 10) {
@@ -243,10 +248,11 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s short|long|breaks FILE\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "max") == 0)) {
+        std::fprintf(stderr, "usage: %s short|long|breaks FILE [max]\n", argv[0]);
         return 2;
     }
+    TheSettings().current.frameRate = argc == 4 ? FrameRate::Max : FrameRate::Display;
     const std::string which = argv[1];
     const Plan plan = which == "short" ? Plan::Short : which == "long" ? Plan::Long : Plan::Breaks;
     WindowDouble& win = InstallWindowDouble();
