@@ -4,7 +4,8 @@
 //     canvas, in that order (each compared with its picture from the page's
 //     own data);
 //   - NEW GAME and clicks start a game and send a clown in, with the mouse
-//     held by the game;
+//     held by the game; the game is played to its end (a score gets a name
+//     in the name dialog) and the table it saved is there after a reload;
 //   - each golden recording replayed in the page ends as the desktop game's
 //     headless replay does (tests/replay/golden/*.out).
 // Prints the load times, the frame rate in play and the page's CPU time as
@@ -125,6 +126,16 @@ function matchScript() {
     }
     return result;
   };
+  // The average colour of a part of the frame.
+  window.tumbarooTest.colour = (x, y, w, h) => {
+    const c = document.getElementById('canvas');
+    const sx = c.width / 640, sy = c.height / 480;
+    const px = c.getContext('2d').getImageData(Math.floor(x * sx), Math.floor(y * sy),
+      Math.max(1, Math.floor(w * sx)), Math.max(1, Math.floor(h * sy))).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < px.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += px[i + k];
+    return sum.map((v) => v / (px.length / 4));
+  };
   // A fingerprint of a part of the canvas.
   window.tumbarooTest.hash = (x, y, w, h) => {
     const c = document.getElementById('canvas');
@@ -146,7 +157,7 @@ async function canvasPoint(page, x, y) {
   return [box.x + (x * box.width) / 640, box.y + (y * box.height) / 480];
 }
 
-test('the page shows the logo, the splash and the menu, and a game starts', async () => {
+test('the page shows the logo, the splash and the menu; a game played to its end keeps its table across a reload', async () => {
   const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
   const started = Date.now();
   const page = await openPage(context);
@@ -214,6 +225,53 @@ test('the page shows the logo, the splash and the menu, and a game starts', asyn
   const cpu1 = (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   console.log(`figure: ${frames.toFixed(1)} frames a second in play, page main-thread CPU ${((cpu1 - cpu0) / 3 * 100).toFixed(0)}% of a core`);
 
+  // The game goes on, a clown sent in after each fall, until it ends. A
+  // score for the table opens the name dialog (its pale face over the middle
+  // of the frame), which gets a name; the table is then saved and the page
+  // copies it to IndexedDB, from where the reloaded page reads it before the
+  // game starts (the game itself writes no table before a game ends). A game
+  // that scored nothing is played again.
+  const table = '/home/web_user/.local/share/tumbaroo/hiscores.txt';
+  const readTable = () => page.evaluate((t) => {
+    try {
+      return FS.readFile(t, { encoding: 'utf8' });
+    } catch (e) {
+      return `(no table: ${e.errno})`;
+    }
+  }, table);
+  const dialogShown = async () => {
+    const [r, g, b] = await page.evaluate(() => window.tumbarooTest.colour(230, 296, 20, 10));
+    return r > 220 && g > 210 && b > 180;
+  };
+  let named = false;
+  for (let game = 0; game < 3 && !named; game++) {
+    if (game > 0) {
+      await page.keyboard.press('F2');  // another game
+      await page.waitForTimeout(1000);
+    }
+    const kept = await page.evaluate(() => Module.filesKept);
+    const startedGame = Date.now();
+    while (Date.now() - startedGame < 150000) {
+      if (await dialogShown()) {
+        await page.keyboard.type('Web');
+        await page.keyboard.press('Enter');
+        named = true;
+        break;
+      }
+      if (await page.evaluate((k) => Module.filesKept > k, kept)) break;  // over, nothing scored
+      await page.mouse.click(...(await canvasPoint(page, 320, 300)));
+      await page.waitForTimeout(400);
+    }
+  }
+  assert.ok(named, 'a game scored and its name was asked for');
+  await page.waitForFunction(() => Module.filesKept > 0, null, { timeout: 30000 });
+  const saved = await readTable();
+  // (The file keeps the eleven best places, so a robot's score is not among
+  // them: what is compared is the file the game wrote.)
+  assert.match(saved, /^Version /, 'the finished game saved its table');
+  await page.reload();
+  await page.waitForFunction(() => typeof Module === 'object' && Module.calledRun === true, null, { timeout: 60000 });
+  assert.equal(await readTable(), saved, 'the reloaded page has the same table');
   await context.close();
 });
 

@@ -5,6 +5,7 @@
 // enters the game (src/app/Replay).
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <sys/stat.h>
 #endif
 
 #include <cstdio>
@@ -99,6 +100,12 @@ int ReportReplay(const CommandLine& options, int exitCode, const std::string& ta
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    // The page's C library starts with a file mask that takes every
+    // permission away: the table and the settings it saves could not be
+    // read back. The desktop's usual mask instead.
+    umask(022);
+#endif
     CommandLine options;
     const CommandLineOutcome outcome = ParseCommandLine(argc, argv, &options);
     if (!outcome.run) {
