@@ -1,4 +1,5 @@
-// Atomic replacement of a file through the POSIX calls.
+// Opening the files the game reads, and the atomic replacement of a file,
+// through the POSIX calls.
 #include "app/Files.h"
 
 #include <fcntl.h>
@@ -116,6 +117,39 @@ int FlushDirectory(const std::string& dir) {
 }
 
 }  // namespace
+
+std::FILE* OpenReadableFile(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st = {};
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = ENOTSUP;
+    } else {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+        }
+    }
+    std::FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        error = error != 0 ? error : errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
 
 int ReplaceFileAtomically(const char* path, const void* data, std::size_t size) {
     if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) {

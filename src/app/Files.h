@@ -1,6 +1,17 @@
 #pragma once
-// Writing a file so that nothing is lost whatever happens on the way.
+// Reading the files the game reads without being held up by what stands in
+// their place, and writing a file so that nothing is lost whatever happens on
+// the way.
 #include <cstddef>
+#include <cstdio>
+
+// Opens a file the game reads, in binary mode ("rb"). Only a regular file
+// (after symbolic links) is opened, and the open never waits: a FIFO, a device
+// such as /dev/zero, a socket or a directory in its place gives null with
+// errno ENOTSUP (EISDIR for a directory), as a missing file gives null with
+// ENOENT and an unreadable one with EACCES. The caller closes the file with
+// fclose.
+std::FILE* OpenReadableFile(const char* path);
 
 // Replaces the contents of the file at `path` with `size` bytes of `data`, so
 // that a crash, a power loss or a full disk leaves either the old file or the

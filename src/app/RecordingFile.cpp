@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Files.h"
+
 namespace {
 
 constexpr char kMagic[8] = {'T', 'U', 'M', 'B', 'A', 'R', 'E', 'C'};
@@ -538,22 +540,26 @@ RecReadResult ParseRecording(const uint8_t* bytes, size_t size, RecordingContent
 
 RecReadResult ReadRecordingFile(const std::string& path, RecordingContents* contents,
                                 std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = OpenReadableFile(path.c_str());
+    if (file == nullptr) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return RecReadResult::NotARecording;
     }
     std::vector<uint8_t> bytes;
-    char chunk[65536];
-    while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + file.gcount());
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > kMaxRecordingBytes) {
+            std::fclose(file);
             *error = path + " is larger than any recording (" +
                      std::to_string(kMaxRecordingBytes / (1024 * 1024)) + " MB)";
             return RecReadResult::NotARecording;
         }
     }
-    if (file.bad()) {
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
         *error = "cannot read " + path;
         return RecReadResult::NotARecording;
     }

@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <thread>
 
 #include "RecordingFile.h"
+#include "app/Files.h"
 #include "app/Recording.h"
 #include "platform/Graphics.h"
 #include "platform/Sound.h"
@@ -550,9 +549,19 @@ public:
         }
         // A replay keeps the recorded time itself (Pace).
     }
-    // A replay's game is closed by the recorded messages (and the end of the
-    // replay), never by the watcher's window before its loop.
-    bool CloseRequested() override { return mode_ != Mode::Replay && inner_->CloseRequested(); }
+    // A replay that has stopped (its recording ended or went another way)
+    // asks the game to close wherever it waits, as does the watcher closing
+    // the window or ending the program (SIGTERM, SIGINT).
+    bool CloseRequested() override {
+        if (mode_ != Mode::Replay) {
+            return inner_->CloseRequested();
+        }
+        if (!stopping_ && inner_->CloseRequested()) {
+            report.stopped = true;
+            Stop();
+        }
+        return stopping_;
+    }
     uint32_t GetLastError() override { return inner_->GetLastError(); }
     ModuleHandle GetModuleHandle(const char* moduleName) override {
         return inner_->GetModuleHandle(moduleName);
@@ -963,10 +972,17 @@ private:
     SoundDevice* inner_;
 };
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return text.substr(0, 65535);
+// The high-score file as the recorded game starts with it (at most the
+// 65535 bytes a recording keeps of it).
+std::string ReadStartTable(const std::string& path) {
+    std::FILE* file = OpenReadableFile(path.c_str());
+    if (file == nullptr) {
+        return std::string();
+    }
+    std::string text(65535, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
 }
 
 bool Begin(Mode mode) {
@@ -1033,7 +1049,7 @@ bool StartRecording(const std::string& path, const std::string& dataDir,
     RecHeader header;
     header.gameVersion = TUMBAROO_VERSION;
     header.dataChecksum = DataFilesChecksum(dataDir);
-    header.startTable = tablePath.empty() ? std::string() : ReadWholeFile(tablePath);
+    header.startTable = tablePath.empty() ? std::string() : ReadStartTable(tablePath);
     if (!Begin(Mode::Record)) {
         *error = "a recording or replay is already running";
         return false;

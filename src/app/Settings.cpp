@@ -282,7 +282,7 @@ std::string SettingsFilePath() {
 Settings ReadSettingsFile(const std::string& path, std::string* warning) {
     warning->clear();
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenReadableFile(path.c_str());
     if (file == nullptr) {
         if (errno != ENOENT) {
             *warning = std::string("cannot be read (") + std::strerror(errno) + ")";

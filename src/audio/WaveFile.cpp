@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Files.h"
 #include "audio/SoundEffects.h"
 #include "platform/Window.h"
 #include "report/ErrorReport.h"
@@ -70,7 +71,7 @@ SoundBufferDesc WaveBufferDesc(const WaveHeader& header, const WaveFormat* forma
 
 SoundBuffer* LoadWaveFile(const char* fileName) {
     errno = 0;
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = OpenReadableFile(fileName);
     if (file == nullptr) {
         // The player reads why: a missing file, or the system's reason.
         const int error = errno;

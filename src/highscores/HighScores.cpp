@@ -99,12 +99,26 @@ void SetDefaultHighScores() {
 
 namespace {
 
+// The most of the table file that is read: a table the game wrote is a few
+// hundred bytes; whatever follows the first MiB (a huge file that never ends
+// a line) counts as the end of the file.
+constexpr std::size_t kMaxTableFileBytes = 1024 * 1024;
+std::size_t s_tableBytesLeft = 0;
+
+int NextTableByte(std::FILE* file) {
+    if (s_tableBytesLeft == 0) {
+        return EOF;
+    }
+    --s_tableBytesLeft;
+    return std::fgetc(file);
+}
+
 // One line without its line break ("\n" or "\r\n"); at most `limit` bytes
 // are kept and the rest of the line is skipped. False at the end of the file
 // when nothing was read.
 bool ReadLine(std::FILE* file, std::string& line, std::size_t limit) {
     line.clear();
-    int c = std::fgetc(file);
+    int c = NextTableByte(file);
     if (c == EOF) {
         return false;
     }
@@ -116,7 +130,7 @@ bool ReadLine(std::FILE* file, std::string& line, std::size_t limit) {
         }
         ++length;
         previous = c;
-        c = std::fgetc(file);
+        c = NextTableByte(file);
     }
     if (previous == '\r' && line.size() == length) {
         line.pop_back();
@@ -161,7 +175,7 @@ int UnreadTableInTheWay() {
         return 0;
     }
     errno = 0;
-    std::FILE* file = std::fopen(UserDataFile(kHiScoreFile).c_str(), "r");
+    std::FILE* file = OpenReadableFile(UserDataFile(kHiScoreFile).c_str());
     const int error = errno;
     if (file != nullptr) {
         std::fclose(file);
@@ -198,8 +212,9 @@ bool ReadVersion(std::FILE* file) {
 
 void LoadHighScores() {
     s_unreadTable = 0;
+    s_tableBytesLeft = kMaxTableFileBytes;
     errno = 0;
-    std::FILE* file = std::fopen(UserDataFile(kHiScoreFile).c_str(), "r");
+    std::FILE* file = OpenReadableFile(UserDataFile(kHiScoreFile).c_str());
     if (file == nullptr) {
         const int error = errno;
         if (error == ENOENT) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/Files.h"
 #include "frontend/Menu.h"
 #include "game/BalloonRows.h"
 #include "game/ClownObj.h"
@@ -163,7 +164,7 @@ void CreateBitmapFont() {
     font->cellWidth = static_cast<float>(font->texWidth) * 0.0625f;
     font->cellHeight = static_cast<float>(font->texHeight) * 0.0625f;
 
-    if (std::FILE* file = std::fopen(kBitmapFontWidths, "rb")) {
+    if (std::FILE* file = OpenReadableFile(kBitmapFontWidths)) {
         const size_t got = std::fread(font->charWidths, 1, sizeof(font->charWidths), file);
         font->widthsLoaded = got == sizeof(font->charWidths);
         std::fclose(file);

@@ -582,19 +582,33 @@ TEST_F(GameWindowTest, AReportBoxAtStartUpLeavesTheMenuWorking) {
     struct Case {
         const char* what;
         const char* audioDriver;
-        const char* removed;  // a data file taken away, or null
+        const char* removed;            // a data file (or the table) taken away, or null
+        const char* standIn = nullptr;  // in its place: "fifo", or what a link there names
     };
     const Case cases[] = {
         {"no sound device", "no-such-driver", nullptr},
         {"one picture missing", "dummy", "10000Small.tga"},
+        {"a FIFO in place of a picture", "dummy", "10000Small.tga", "fifo"},
+        {"a picture that is /dev/zero", "dummy", "10000Small.tga", "/dev/zero"},
+        {"a FIFO in place of the table", "dummy", "hiscores.txt", "fifo"},
+        {"a table that is /dev/zero", "dummy", "hiscores.txt", "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         envOverrides_["SDL_AUDIODRIVER"] = c.audioDriver;
-        if (c.removed != nullptr) {
-            fs::remove(dir_ / c.removed);
-        }
         WriteHighScores(ZeroTableFile());
+        const bool table = c.removed != nullptr && std::string(c.removed) == "hiscores.txt";
+        const fs::path removed = c.removed == nullptr ? fs::path()
+                                 : table              ? HighScoreFile()
+                                                      : dir_ / c.removed;
+        if (c.removed != nullptr) {
+            fs::remove(removed);
+        }
+        if (c.standIn != nullptr && std::string(c.standIn) == "fifo") {
+            ASSERT_EQ(mkfifo(removed.c_str(), 0600), 0);
+        } else if (c.standIn != nullptr) {
+            fs::create_symlink(c.standIn, removed);
+        }
         StartGame();
 
         // The report comes over the splash and waits there for OK.
@@ -622,7 +636,10 @@ TEST_F(GameWindowTest, AReportBoxAtStartUpLeavesTheMenuWorking) {
         Key("q");
         ExpectExitCode(0);
         if (c.removed != nullptr) {
-            fs::create_symlink(fs::path(s_data) / c.removed, dir_ / c.removed);
+            fs::remove(removed);
+            if (!table) {
+                fs::create_symlink(fs::path(s_data) / c.removed, removed);
+            }
         }
     }
 }

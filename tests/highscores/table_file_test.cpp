@@ -286,7 +286,7 @@ TEST_F(HighScoreFile, ScoreLineThatIsNotANumberReadsAsZero) {
 }
 
 TEST_F(HighScoreFile, OverlongNameLineKeepsThirtyCharacters) {
-    std::string content = "Version 6\n" + std::string(5000000, 'Q') + "\n100\n";
+    std::string content = "Version 6\n" + std::string(500000, 'Q') + "\n100\n";
     WriteFile("hiscores.txt", content);
     LoadHighScores();
     EXPECT_EQ(std::strlen(g_hiNames[0]), 30u);
@@ -363,6 +363,32 @@ TEST_F(HighScoreFile, DirectoryOfTheNameIsReportedAtLoadAndKept) {
     ExpectOneReport("fopen(hiscores.txt) for saving", "EISDIR");
     EXPECT_TRUE(fs::is_directory("hiscores.txt/keep"));
     EXPECT_EQ(Entries(), std::vector<std::string>{"hiscores.txt"});
+}
+
+// What is not a regular file in the table's place (a FIFO that would hold
+// the start-up up for ever, a device that never ends a line) is reported at
+// load as any file that cannot be read, at once, and the save leaves it alone.
+TEST_F(HighScoreFile, AFifoOrADeviceInPlaceOfTheTableIsReportedAndKept) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+        win_->messageBoxes.clear();
+        if (fifo) {
+            ASSERT_EQ(mkfifo("hiscores.txt", 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", "hiscores.txt");
+        }
+        LoadHighScores();
+        ExpectOneReport("fopen(hiscores.txt) for loading", "EOPNOTSUPP");
+        EXPECT_EQ(g_hiScores[0], 0u);
+        EXPECT_FALSE(g_showHelp);
+
+        win_->messageBoxes.clear();
+        SaveHighScores();
+        ExpectOneReport("fopen(hiscores.txt) for saving", "EOPNOTSUPP");
+        EXPECT_EQ(fs::symlink_status("hiscores.txt").type(),
+                  fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        fs::remove("hiscores.txt");
+    }
 }
 
 // A table the game could not read is never replaced: the table in memory

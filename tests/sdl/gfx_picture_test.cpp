@@ -1,6 +1,7 @@
 // Picture files through the SDL graphics: each decoder on small pictures the
 // test writes, the colour key, and files that are missing, cut short or junk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -249,6 +250,28 @@ TEST_F(PictureTest, AFileThatCannotBeReadIsReportedWithItsReason) {
         EXPECT_EQ(GetImageInfoFromFile(c.path.c_str(), &info), c.status);
         EXPECT_STREQ(StatusName(c.status), c.name);
         EXPECT_STREQ(StatusDescription(c.status), c.description);
+    }
+}
+
+// What is not a regular file in a picture's place is refused at once: a FIFO
+// would hold the start-up up, /dev/zero would never end.
+TEST_F(PictureTest, AFifoOrADeviceInPlaceOfAPictureIsRefusedAtOnce) {
+    const std::string fifo = dir.Path("Fifo.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.Path("Zero.bmp");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const std::string& path : {fifo, zero}) {
+        SCOPED_TRACE(path);
+        GfxTexture* texture = nullptr;
+        EXPECT_EQ(CreateTextureFromFileEx(gfx.device(), path.c_str(), 0, 0, 0, 0, FMT_A8R8G8B8,
+                                          POOL_MANAGED, FILTER_DEFAULT, FILTER_DEFAULT, 0, nullptr,
+                                          nullptr, &texture),
+                  StatusFromErrno(ENOTSUP));
+        EXPECT_EQ(texture, nullptr);
+        ImageInfo info;
+        EXPECT_EQ(GetImageInfoFromFile(path.c_str(), &info), StatusFromErrno(ENOTSUP));
+        DecodedPicture decoded;
+        EXPECT_EQ(LoadPictureFile(path.c_str(), &decoded), StatusFromErrno(ENOTSUP));
     }
 }
 

@@ -1,6 +1,8 @@
 // Picture headers: the size and format of .dds, .tga and .bmp files, read
 // without decoding the pixels, and the helpers every picture reader shares.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,15 +22,30 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 // that is there but cannot be read says why (access denied, a directory, ...).
 File OpenForReading(const std::string& path, Status* status) {
     errno = 0;
-    File file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    // Only a regular file, opened without waiting: a FIFO would hold the game
+    // up, a device such as /dev/zero never ends.
+    File file(nullptr, &std::fclose);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         *status = StatusFromErrno(errno);
         return file;
     }
     struct stat st {};
-    if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
-        *status = StatusFromErrno(EISDIR);  // opens, but no byte of it can be read
-        file.reset();
+    int error = fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;  // opens, but is no picture's file
+    }
+    const int flags = error == 0 ? fcntl(fd, F_GETFL) : 0;
+    if (error == 0 && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+        error = errno;
+    }
+    if (error == 0) {
+        file.reset(fdopen(fd, "rb"));
+        error = file ? 0 : errno;
+    }
+    if (error != 0) {
+        close(fd);
+        *status = StatusFromErrno(error);
     }
     return file;
 }

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/Files.h"
 #include "app/Paths.h"
 
 extern char** environ;
@@ -133,11 +134,13 @@ struct CacheEntry {
 // worthless (it is then rewritten).
 std::vector<CacheEntry> ReadCache(const std::string& file) {
     std::vector<CacheEntry> entries;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::FILE* in = OpenReadableFile(file.c_str());  // a regular file, never a FIFO
+    if (in == nullptr) {
         return entries;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(kMaxCacheBytes + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    std::fclose(in);
     if (text.size() > kMaxCacheBytes) {
         return {};
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ComposeCache.h"
@@ -43,6 +45,21 @@ extern "C" int DisplayLost(void* /*display*/) {
         "tumbaroo: the connection to the X display was lost; the game ends\n";
     (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
     _exit(1);
+}
+
+// SDL falls back to a window-less video driver ("offscreen") when it can open
+// no display; only a driver named in SDL_VIDEODRIVER (the headless replay's
+// "dummy", the tests') may be one of those.
+bool DisplayOpened() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) {
+        return true;
+    }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && std::strstr(asked, driver) != nullptr;
 }
 
 void WatchX11Connection() {
@@ -111,6 +128,16 @@ bool InstallSdlWindowSystem() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 &&
         SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tumbaroo: SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!DisplayOpened()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "tumbaroo: no display could be opened (DISPLAY is %s); the game needs a "
+                     "desktop to show its window (only --replay with --headless runs without "
+                     "one)\n",
+                     display != nullptr && *display != 0 ? display : "not set");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
         return false;
     }
     WatchX11Connection();

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "app/Files.h"
+
 namespace {
 constexpr uint32_t kPieceFrames = 2048;
 // The ring holds three quarters of a second: refilled every tenth of one, it
@@ -62,7 +64,7 @@ bool MusicFeeder::ReadLayout(std::FILE* file, Layout* layout) {
 
 Status MusicFeeder::Open(Mixer& mixer, const char* path, std::unique_ptr<MusicFeeder>* feeder) {
     feeder->reset();
-    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = path != nullptr ? OpenReadableFile(path) : nullptr;
     if (file == nullptr) {
         return ERR_FILENOTFOUND;
     }
