@@ -23,7 +23,7 @@ int main() {
     // The game's length: from its first clock reading to its last.
     bool first = true;
     uint32_t start = 0, end = 0;
-    for (const RecEvent& e : contents.events) {
+    for (const RecEvent& e : AllEvents(contents)) {
         if (e.kind == RecEventKind::Clock) {
             if (first) {
                 start = e.value;

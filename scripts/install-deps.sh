@@ -29,7 +29,7 @@ RUN_PACKAGES=(
 )
 
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   clang-format clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick openbox weston libdecor-0-plugin-1-cairo
   desktop-file-utils appstream lintian

@@ -3,9 +3,13 @@
 // for it, so that a replay answers every question the same way.
 //
 //   header   "TUMBAREC" (8 bytes), format version (u16, little end first),
-//            game version (u8 length + text), data checksum (u32), start
-//            table (u16 length + the high-score file's bytes)
-//   body     events, one tag byte each, most of them a byte or two:
+//            then a block (as below) of the header's fields: game version
+//            (u8 length + text), data checksum (u32), start table (u16
+//            length + the high-score file's bytes)
+//   body     blocks, one for each flush: the payload's length (u32), a check
+//            of that length (u16: the low half of its CRC-32), the payload's
+//            CRC-32 (u32), then the payload: events, one tag byte each, most
+//            of them a byte or two:
 //            a clock read (the delta to the previous read; runs of equal
 //            deltas are counted), a keyboard reading (the keys that changed),
 //            a mouse reading (only the fields that are not zero or changed),
@@ -14,8 +18,9 @@
 //            the random seed, and a hash of the game's state after each frame.
 //
 // The writer flushes to the file at least once a second of the game's clock,
-// so a crash loses at most that. A file that ends in the middle of an event
-// holds everything before it.
+// so a crash loses at most that. A file that ends in the middle of a block or
+// an event holds everything before it; a block whose bytes do not match its
+// checksum is damaged, and the reader names where it begins.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,7 +28,7 @@
 
 #include "platform/InputDevices.h"
 
-constexpr uint16_t kRecordingFormatVersion = 1;
+constexpr uint16_t kRecordingFormatVersion = 2;
 
 enum class RecEventKind : uint8_t {
     Clock,       // value: the clock's reading
@@ -40,9 +45,9 @@ enum class RecEventKind : uint8_t {
     Control,     // value: the kind of control used last, when it changed
 };
 
-// One event. Kept small: a recording holds a few of them per frame. The
-// keyboard's changed keys and a dialog's text are kept beside the events
-// (RecordingContents::keyChanges, ::texts), `extra` says where.
+// One event, as the reader decodes it. A keyboard reading's changed keys and
+// a dialog's text stay in the recording's bytes (RecordingContents::KeyChange,
+// ::Text), `extra` says where.
 struct RecEvent {
     RecEventKind kind = RecEventKind::Clock;
     uint32_t value = 0;   // Clock: the reading; Box, DialogEnd, Seed, Frame: the value
@@ -50,8 +55,8 @@ struct RecEvent {
     uint32_t delta = 0;
     int32_t status = 0;  // Keys, Mouse, Result
     uint32_t message = 0;
-    uint32_t extra = 0;  // Keys: first of `count` key changes; DialogText: the text's index
-    uint32_t count = 0;
+    uint32_t extra = 0;  // Keys: where its key changes are; DialogText: where its text is
+    uint32_t count = 0;  // Keys: 0 no reading, else 1 + the changes; DialogText: its length
     uint64_t wParam = 0;
     int64_t lParam = 0;
     MouseState mouse;  // Mouse: the reading (as the game got it)
@@ -108,26 +113,55 @@ private:
     MouseState mouse_;
 };
 
-// Reads a whole recording from its bytes.
+// A recording as read: its header and the events' bytes (the checked blocks'
+// payloads joined, about one byte of memory per byte of file), decoded one
+// event at a time by a RecCursor.
 struct RecordingContents {
     RecHeader header;
-    std::vector<RecEvent> events;
-    std::vector<RecKeyChange> keyChanges;
-    std::vector<std::string> texts;
-    bool truncated = false;  // the file ends inside an event, or without its end
-    size_t validBytes = 0;   // bytes of the file that were read as whole events
+    std::vector<uint8_t> body;  // whole events only
+    size_t eventCount = 0;      // the events in `body`
+    bool truncated = false;     // the file ends inside a block or an event, or without its end
+    size_t validBytes = 0;      // bytes of the file that were read as whole events
+
+    // The `i`th (from 0) key change of a keyboard reading.
+    RecKeyChange KeyChange(const RecEvent& keys, uint32_t i) const;
+    // A dialog's text.
+    std::string Text(const RecEvent& text) const;
+};
+
+// Walks the events of a recording, in their order.
+class RecCursor {
+public:
+    explicit RecCursor(const RecordingContents& contents) : contents_(&contents) {}
+    // The next event; false after the last.
+    bool Next(RecEvent* event);
+    size_t Taken() const { return taken_; }
+
+private:
+    const RecordingContents* contents_;
+    size_t offset_ = 0;
+    size_t taken_ = 0;
+    uint32_t clock_ = 0;
+    MouseState mouse_;
 };
 
 enum class RecReadResult { Ok, NotARecording, OtherFormat, Damaged };
 
 // Parses `bytes`. NotARecording: no recording's header; OtherFormat: a
 // recording of another format version (`contents->header.format` says which);
-// Damaged: a header that cannot be read. A body that ends early or holds an
-// unknown tag is read up to that point and marked truncated.
+// Damaged: a header or a block that is cut short before its checksum or does
+// not match it (`error` names the byte where the damaged part begins). A
+// body that ends early or holds an unknown tag is read up to that point and
+// marked truncated.
 RecReadResult ParseRecording(const uint8_t* bytes, size_t size, RecordingContents* contents,
                              std::string* error);
 
-// Reads the file (at most kMaxRecordingBytes) and parses it.
+// Every event of a recording at once (for tools and tests; the replay walks
+// them with a RecCursor).
+std::vector<RecEvent> AllEvents(const RecordingContents& contents);
+
+// Reads the file (a regular file of at most kMaxRecordingBytes, its header
+// checked before the rest is read) and parses it.
 constexpr size_t kMaxRecordingBytes = 8u * 1024 * 1024;
 RecReadResult ReadRecordingFile(const std::string& path, RecordingContents* contents,
                                 std::string* error);

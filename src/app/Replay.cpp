@@ -84,15 +84,24 @@ public:
 
     // ---- the replay's cursor ----
 
-    bool AtEnd() const { return next_ >= contents_.events.size(); }
-    const RecEvent* Head() const { return AtEnd() ? nullptr : &contents_.events[next_]; }
+    // The recording's events are decoded one at a time: `head_` is the next.
+    void BeginReplay() {
+        cursor_ = RecCursor(contents_);
+        Advance();
+    }
+    bool AtEnd() const { return !haveHead_; }
+    const RecEvent* Head() const { return haveHead_ ? &head_ : nullptr; }
+    void Advance() { haveHead_ = cursor_.Next(&head_); }
+    size_t EventsLeft() const {
+        return contents_.eventCount - (cursor_.Taken() - (haveHead_ ? 1 : 0));
+    }
 
     // Window messages due before the game's next question reach its window
     // procedure now, as they did while it was recorded.
     void DeliverMessages() {
         while (!stopping_ && Head() != nullptr && Head()->kind == RecEventKind::Message) {
             const RecEvent e = *Head();
-            ++next_;
+            Advance();
             if (gameProc_ != nullptr) {
                 gameProc_(WindowForReplay(), e.message, static_cast<WParam>(e.wParam),
                           static_cast<LParam>(e.lParam));
@@ -118,10 +127,12 @@ public:
                     " where the recording has " + KindName(e->kind));
             return nullptr;
         }
-        if (e->kind != RecEventKind::Clock) {
-            ++next_;  // a clock event is passed by TimeGetTime, after its run
+        if (e->kind == RecEventKind::Clock) {
+            return e;  // a clock event is passed by TimeGetTime, after its run
         }
-        return e;
+        taken_ = *e;
+        Advance();
+        return &taken_;
     }
 
     void Diverge(const std::string& what) {
@@ -136,8 +147,7 @@ public:
     // A headless replay draws only its last frames: the recording's end is
     // this close (a few seconds of play), or the replay has stopped.
     bool DrawingNow() const {
-        return mode_ != Mode::Replay || options.drawEveryFrame || stopping_ ||
-               contents_.events.size() - std::min(next_, contents_.events.size()) < 4000;
+        return mode_ != Mode::Replay || options.drawEveryFrame || stopping_ || EventsLeft() < 4000;
     }
 
     // ---- the game's state ----
@@ -205,7 +215,7 @@ public:
             return 0;
         }
         for (uint32_t i = 1; i < e->count; ++i) {
-            const RecKeyChange& c = contents_.keyChanges[e->extra + i - 1];
+            const RecKeyChange c = contents_.KeyChange(*e, i - 1);
             keys_[c.key] = c.value;
         }
         if (e->count > 0) {
@@ -396,8 +406,9 @@ public:
                          text != nullptr ? text : "");
             return IDOK;
         }
-        ++next_;
-        return static_cast<int>(e->value);
+        const int button = static_cast<int>(e->value);
+        Advance();
+        return button;
     }
 
     intptr_t DialogBoxParam(ModuleHandle instance, const DialogTemplate& dialog, WindowHandle owner,
@@ -429,8 +440,9 @@ public:
                 return 0;
             }
             if (e->kind == RecEventKind::DialogEnd) {
-                ++next_;
-                return static_cast<intptr_t>(e->lParam);
+                const intptr_t result = static_cast<intptr_t>(e->lParam);
+                Advance();
+                return result;
             }
             if (e->kind != RecEventKind::DialogMsg) {
                 Diverge(std::string("a dialog is open where the recording has ") +
@@ -438,7 +450,7 @@ public:
                 return 0;
             }
             const RecEvent m = *e;
-            ++next_;
+            Advance();
             proc(kReplayDialog, m.message, static_cast<WParam>(m.wParam),
                  m.message == WM_INITDIALOG ? initParam : static_cast<LParam>(m.lParam));
         }
@@ -462,7 +474,7 @@ public:
         if (buffer == nullptr || maxCount <= 0) {
             return 0;
         }
-        const std::string text = e != nullptr ? contents_.texts[e->extra] : std::string();
+        const std::string text = e != nullptr ? contents_.Text(*e) : std::string();
         const size_t n = std::min(text.size(), static_cast<size_t>(maxCount - 1));
         std::memcpy(buffer, text.data(), n);
         buffer[n] = 0;
@@ -535,7 +547,7 @@ public:
         const uint32_t value = e->value + e->delta * repeatTaken_;
         if (repeatTaken_ >= e->repeat) {
             repeatTaken_ = 0;
-            ++next_;
+            Advance();
         } else {
             ++repeatTaken_;
         }
@@ -603,7 +615,10 @@ private:
     Mode mode_;
     RecordingWriter writer_;
     RecordingContents contents_;
-    size_t next_ = 0;
+    RecCursor cursor_{contents_};
+    RecEvent head_;
+    bool haveHead_ = false;
+    RecEvent taken_;  // the event Take passed last
     uint32_t repeatTaken_ = 0;
     WindowProc gameProc_ = nullptr;
     DialogProc dialogProc_ = nullptr;
@@ -1096,6 +1111,7 @@ bool StartReplay(const std::string& path, const std::string& dataDir, const Repl
     }
     *startTable = contents.header.startTable;
     g_recorder->contents() = std::move(contents);
+    g_recorder->BeginReplay();
     g_recorder->options = options;
     g_recorder->report.replaying = true;
     g_recorder->report.truncated = g_recorder->contents().truncated;

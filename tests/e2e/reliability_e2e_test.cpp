@@ -98,8 +98,14 @@ protected:
 
 TEST_F(WindowedReplayTest, ACutRecordingEndsEarlyWhereverItIsCut) {
     const std::string game = ReadText(golden_ / "short.rec");
+    // The header: 10 bytes, then the block of its fields (its length first).
+    size_t header = 20;
+    for (int i = 0; i < 4; ++i) {
+        header += size_t{static_cast<uint8_t>(game[10 + i])} << (8 * i);
+    }
     // Cut in the logo's wait, the splash's, the menu, a second into it.
-    for (const size_t length : {size_t{24}, size_t{40}, size_t{52}, size_t{60}, size_t{400}}) {
+    for (const size_t more : {1, 10, 22, 30, 380}) {
+        const size_t length = header + more;
         SCOPED_TRACE("the first " + std::to_string(length) + " bytes");
         const fs::path cut = dir_ / "cut.rec";
         std::ofstream(cut, std::ios::binary) << game.substr(0, length);

@@ -42,7 +42,7 @@ int64_t ClockAtEnd(const std::string& bytes) {
         return -1;
     }
     int64_t first = -1, last = -1;
-    for (const RecEvent& e : contents.events) {
+    for (const RecEvent& e : AllEvents(contents)) {
         if (e.kind == RecEventKind::Clock) {
             last = static_cast<int64_t>(e.value) + static_cast<int64_t>(e.delta) * e.repeat;
             first = first < 0 ? e.value : first;
@@ -112,7 +112,7 @@ TEST(CutRecording, EveryCutInTheFirstSecondsEndsEarlyAndExitsZero) {
         std::string error;
         ParseRecording(reinterpret_cast<const uint8_t*>(game.data()), n, &contents, &error);
         bool frame = false;
-        for (const RecEvent& e : contents.events) {
+        for (const RecEvent& e : AllEvents(contents)) {
             frame = frame || e.kind == RecEventKind::Frame;
         }
         if (frame && firstFrame == 0) {

@@ -5,13 +5,17 @@
 // short by a crash replays up to where it ends, and files that cannot be
 // replayed end the program with exit code 2 and a message.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,6 +72,39 @@ std::string Messages(const std::string& err) {
         start = end;
     }
     return kept;
+}
+
+// The blocks of a recording: the header's fields at byte 10, then the body's;
+// each one's offset and payload length.
+std::vector<std::pair<size_t, size_t>> Blocks(const std::string& bytes) {
+    std::vector<std::pair<size_t, size_t>> blocks;
+    for (size_t at = 10; at + 10 <= bytes.size();) {
+        size_t length = 0;
+        for (int i = 0; i < 4; ++i) {
+            length |= size_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+        }
+        blocks.emplace_back(at, length);
+        at += 10 + length;
+    }
+    return blocks;
+}
+
+// A recording changed on purpose, its checksums made to match again, as if
+// it had been recorded so.
+void Reseal(std::string* bytes) {
+    auto* data = reinterpret_cast<uint8_t*>(bytes->data());
+    for (const auto& [at, length] : Blocks(*bytes)) {
+        if (at + 10 + length > bytes->size()) {
+            break;
+        }
+        const auto check = static_cast<uint32_t>(crc32(0, data + at, 4));
+        data[at + 4] = static_cast<uint8_t>(check);
+        data[at + 5] = static_cast<uint8_t>(check >> 8);
+        const auto crc = static_cast<uint32_t>(crc32(0, data + at + 10, uInt(length)));
+        for (int i = 0; i < 4; ++i) {
+            data[at + 6 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        }
+    }
 }
 
 class GoldenReplay : public ::testing::TestWithParam<const char*> {};
@@ -140,17 +177,17 @@ TEST(ReplayOfAChangedGame, NamesTheFirstFrameThatDiffers) {
     TempDir dir("golden");
     std::string bytes = ReadText(Golden("short.rec"));
     // The mouse readings with motion: flags 0x81 (lX follows). Change the
-    // 200th one's motion.
-    int seen = 0;
-    size_t at = std::string::npos;
+    // motion of the one in the middle.
+    std::vector<size_t> motions;
     for (size_t i = 40; i + 1 < bytes.size(); ++i) {
-        if (static_cast<uint8_t>(bytes[i]) == 0x81 && ++seen == 200) {
-            at = i + 1;
-            break;
+        if (static_cast<uint8_t>(bytes[i]) == 0x81) {
+            motions.push_back(i + 1);
         }
     }
-    ASSERT_NE(at, std::string::npos);
+    ASSERT_GT(motions.size(), 20u);
+    const size_t at = motions[motions.size() / 2];
     bytes[at] = static_cast<char>(bytes[at] ^ 0x08);
+    Reseal(&bytes);
     std::ofstream(dir.Path("changed.rec"), std::ios::binary) << bytes;
     const GameRun run = RunGame({"--replay", dir.Path("changed.rec"), "--headless"}, dir);
     EXPECT_EQ(run.exitCode, 3);
@@ -158,18 +195,67 @@ TEST(ReplayOfAChangedGame, NamesTheFirstFrameThatDiffers) {
     EXPECT_NE(run.err.find(" at frame "), std::string::npos);
 }
 
+// The breaks game turns the volume down and the music on: in the replay that
+// changes what the replay plays, never the viewer's settings file.
+TEST(ReplayOfAGameThatChangesSettings, LeavesTheViewersSettingsFileAsItWas) {
+    TempDir dir("golden");
+    const std::string viewers = "; the viewer's own\n[sound]\nmusic = false\nvolume = 100\n";
+    std::filesystem::create_directories(dir.Path("config/tumbaroo"));
+    const std::string settings = dir.Path("config/tumbaroo/settings.ini");
+    std::ofstream(settings, std::ios::binary) << viewers;
+    struct stat before = {};
+    ASSERT_EQ(stat(settings.c_str(), &before), 0);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = config != nullptr ? config : "";
+    setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
+    const GameRun run = RunGame({"--replay", Golden("breaks.rec"), "--headless"}, dir);
+    setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    EXPECT_EQ(run.exitCode, 0) << Messages(run.err);
+    EXPECT_EQ(ReadText(settings), viewers);
+    struct stat after = {};
+    ASSERT_EQ(stat(settings.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(std::vector<std::string>{"settings.ini"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path("config/tumbaroo"))) {
+            names.push_back(e.path().filename().string());
+        }
+        return names;
+    }());
+}
+
 TEST(ReplayOfBadFiles, EndWithExitCodeTwoAndSayWhy) {
     TempDir dir("golden");
     const std::string good = ReadText(Golden("short.rec"));
     std::string otherFormat = good;
     otherFormat[8] = 9;
-    // The header: "TUMBAREC", the format (2 bytes), the game version's
-    // length and text, the data files' checksum.
-    const size_t versionLength = static_cast<uint8_t>(good[10]);
+    // The header: "TUMBAREC", the format (2 bytes), then the block of its
+    // fields (10 bytes of length and checks): the game version's length and
+    // text, the data files' checksum.
+    const size_t versionLength = static_cast<uint8_t>(good[20]);
     std::string otherVersion = good;
-    otherVersion[11] = 'X';
+    otherVersion[21] = 'X';
+    Reseal(&otherVersion);
     std::string otherData = good;
-    otherData[11 + versionLength] = static_cast<char>(otherData[11 + versionLength] ^ 0x55);
+    otherData[21 + versionLength] = static_cast<char>(otherData[21 + versionLength] ^ 0x55);
+    Reseal(&otherData);
+    // Damage as a disk or a copy does it: a header byte zeroed, four bytes
+    // flipped in the middle of the body. The damaged block is named by the
+    // byte where it begins.
+    std::string zeroed = good;
+    zeroed[20] = 0;
+    std::string flipped = good;
+    const size_t middle = good.size() / 2;
+    for (size_t i = middle; i < middle + 4; ++i) {
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x10);
+    }
+    std::string flippedBlock;
+    for (const auto& [at, length] : Blocks(good)) {
+        if (at <= middle && middle < at + 10 + length) {
+            flippedBlock = "damaged at byte " + std::to_string(at) + ":";
+        }
+    }
+    ASSERT_FALSE(flippedBlock.empty());
     struct Case {
         const char* name;
         std::string bytes;
@@ -181,6 +267,8 @@ TEST(ReplayOfBadFiles, EndWithExitCodeTwoAndSayWhy) {
         {"version.rec", otherVersion, "recorded with tumbaroo"},
         {"data.rec", otherData, "other data files"},
         {"header.rec", good.substr(0, 15), "cut short"},
+        {"zeroed.rec", zeroed, "damaged at byte 10:"},
+        {"flipped.rec", flipped, flippedBlock.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

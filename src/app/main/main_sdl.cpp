@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
         }
         tableDir = ReplayTableDir(table);
         SetUserDataDir(tableDir);
+        // The recorded player's sound keys and window changes apply to the
+        // replay only: the viewer's settings file is never written.
+        TheSettings().path.clear();
     } else if (!recordFile.empty()) {
         std::string error;
         if (!StartRecording(recordFile, dataDir, UserDataFile("hiscores.txt"), &error)) {

@@ -8,7 +8,7 @@
 //   max: the frame rate setting max (every step shown), as --fps max plays
 //
 // short: one game lost quickly. long: several minutes of good play with medals
-// and extra lives. breaks: a game with a pause, a focus loss and the high-score
+// and extra lives. breaks: a game with a pause, a focus loss, the sound keys and the high-score
 // list (F3) inside it.
 #include <algorithm>
 #include <cmath>
@@ -151,6 +151,13 @@ private:
         }
         if (step_ == 4 && playMs > 25000 && g_gameState == STATE_RUNNING) {
             keyHeld_ = KEY_F3;  // the high-score list during play
+            ++step_;
+            return true;
+        }
+        // The sound keys, which change the player's settings: the volume a
+        // step down, the music on.
+        if ((step_ == 5 && playMs > 30000) || (step_ == 6 && playMs > 31000)) {
+            keyHeld_ = step_ == 5 ? KEY_MINUS : KEY_M;
             ++step_;
             return true;
         }
