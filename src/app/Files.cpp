@@ -2,16 +2,28 @@
 // through the POSIX calls.
 #include "app/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path
+constexpr int kMaxLinkHops = 40;        // as the kernel's own limit for a path
+constexpr std::size_t kNameSuffix = 6;  // "<file>.XXXXXX", as mkstemp names them
+
+void (*g_stepHook)(ReplaceStep) = nullptr;
+void Step(ReplaceStep step) {
+    if (g_stepHook != nullptr) {
+        g_stepHook(step);
+    }
+}
 
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -22,7 +34,9 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // The file a path finally names once symbolic links are followed (the path of
-// a file that does not exist yet is its own). 0 or the errno.
+// a file that does not exist yet is its own). Only links the player owns are
+// followed: one that another user made (in a directory others may write to)
+// is refused with EPERM. 0 or the errno.
 int FollowLinks(const std::string& path, std::string* target) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -37,6 +51,9 @@ int FollowLinks(const std::string& path, std::string* target) {
         if (!S_ISLNK(st.st_mode)) {
             *target = current;
             return 0;
+        }
+        if (st.st_uid != geteuid()) {
+            return EPERM;
         }
         std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
         const ssize_t length = readlink(current.c_str(), link.data(), link.size());
@@ -67,17 +84,19 @@ int WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
     return 0;
 }
 
+// A new file is never writable by others, whatever the umask allows.
 mode_t NewFileMode() {
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return 0644 & ~mask;
 }
 
-// Writes the temporary file: owner, mode, bytes, flushed to disk. 0 or the errno.
+// Writes the temporary file: owner, mode (never writable by others), bytes,
+// flushed to disk. 0 or the errno.
 int FillTemporary(int fd, const struct stat* old, const void* data, std::size_t size) {
     mode_t mode = NewFileMode();
     if (old != nullptr) {
-        mode = old->st_mode & 07777;
+        mode = old->st_mode & 07777 & ~mode_t{S_IWOTH};
         if (old->st_uid != geteuid() || old->st_gid != getegid()) {
             // Keeping the owner is only possible with the right to; a player's
             // own file already has them.
@@ -116,7 +135,110 @@ int FlushDirectory(const std::string& dir) {
     return error == EINVAL ? 0 : error;
 }
 
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether `entry` is a temporary name of `name` ("<name>.XXXXXX").
+bool TemporaryNameOf(const std::string& name, const char* entry) {
+    const std::size_t length = std::strlen(entry);
+    if (length != name.size() + 1 + kNameSuffix ||
+        name.compare(0, name.size(), entry, name.size()) != 0 || entry[name.size()] != '.') {
+        return false;
+    }
+    for (std::size_t i = name.size() + 1; i < length; ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A temporary name beside `target` for the unnamed file `fd`, linked in once
+// the file is complete. 0 or the errno.
+int LinkUnnamed(int fd, const std::string& target, std::string* temporary) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::random_device random;
+        std::string name = target + ".";
+        for (std::size_t k = 0; k < kNameSuffix; ++k) {
+            name += kChars[random() % (sizeof(kChars) - 1)];
+        }
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            *temporary = name;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
+// The file for the new contents, locked while it is written and put in
+// place (so that another start never takes it for a crash's leftover):
+// unnamed where the file system can (O_TMPFILE), so that nothing is left if
+// the program ends before it is complete; else a temporary name beside the
+// target. -1 and errno when neither can be made.
+int OpenTemporary(const std::string& target, bool* unnamed, std::string* temporary) {
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)  // the page's file system has none
+    int fd = open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    int fd = -1;
+#endif
+    *unnamed = fd >= 0;
+    if (fd < 0) {
+        *temporary = target + ".XXXXXX";
+        fd = mkostemp(temporary->data(), O_CLOEXEC);
+    }
+    if (fd >= 0) {
+        (void)flock(fd, LOCK_EX);
+    }
+    return fd;
+}
+
 }  // namespace
+
+void SetReplaceStepHook(void (*hook)(ReplaceStep)) {
+    g_stepHook = hook;
+}
+
+void ClearStaleReplacements(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    const std::string target = path;
+    const std::string dir = DirectoryOf(target);
+    const std::string name = NameOf(target);
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        if (!TemporaryNameOf(name, entry->d_name)) {
+            continue;
+        }
+        const std::string stale = dir + "/" + entry->d_name;
+        const int fd =
+            open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        // Only our own regular file that no save holds, and still the one
+        // that bears the name.
+        struct stat st = {}, named = {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(stale.c_str(), &named) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+            unlink(stale.c_str());
+        }
+        close(fd);
+    }
+    closedir(listing);
+}
 
 std::FILE* OpenReadableFile(const char* path) {
     if (path == nullptr || *path == '\0') {
@@ -181,20 +303,41 @@ int ReplaceFileAtomically(const char* path, const void* data, std::size_t size) 
         return errno;
     }
 
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    ClearStaleReplacements(target.c_str());
+    bool unnamed = false;
+    std::string temporary;
+    int fd = OpenTemporary(target, &unnamed, &temporary);
     if (fd < 0) {
         return errno;
     }
+    Step(ReplaceStep::Opened);
     int error = FillTemporary(fd, exists ? &old : nullptr, data, size);
-    if (close(fd) != 0 && error == 0) {
-        error = errno;
+    Step(ReplaceStep::Written);
+    if (error == 0 && unnamed && LinkUnnamed(fd, target, &temporary) != 0) {
+        // No way to name the unnamed file here (no /proc): a named one.
+        close(fd);
+        temporary = target + ".XXXXXX";
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        (void)flock(fd, LOCK_EX);
+        error = FillTemporary(fd, exists ? &old : nullptr, data, size);
+    }
+    if (unnamed) {
+        Step(ReplaceStep::Linked);
     }
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
     }
-    if (error != 0) {
+    Step(ReplaceStep::Renamed);
+    if (error != 0 && !temporary.empty()) {
         unlink(temporary.c_str());
+    }
+    if (close(fd) != 0 && error == 0) {
+        error = errno;  // the lock goes with it, once the file is in place
+    }
+    if (error != 0) {
         return error;
     }
     return FlushDirectory(DirectoryOf(target));

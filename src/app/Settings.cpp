@@ -316,10 +316,13 @@ bool WriteSettingsFile(const std::string& path, const Settings& settings, std::s
     error->clear();
     const fs::path target(path);
     std::error_code ec;
-    if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) {
-            *error = "cannot make " + target.parent_path().string() + " (" + ec.message() + ")";
+    // The player's own directory: made for the player only (0700).
+    if (target.has_parent_path() && !fs::is_directory(target.parent_path(), ec)) {
+        const std::string dir = fs::absolute(target.parent_path(), ec).string();
+        std::string problem;
+        int failure = 0;
+        if (!MakeUserDir(dir, &problem, &failure)) {
+            *error = "cannot make " + dir + " (" + std::strerror(failure) + ")";
             return false;
         }
     }
@@ -342,6 +345,7 @@ RunSettings& TheSettings() {
 void LoadRunSettings(const std::string& path) {
     RunSettings& run = TheSettings();
     run.path = path;
+    ClearStaleReplacements(path.c_str());  // what a save cut short left
     std::string warning;
     run.saved = path.empty() ? Settings{} : ReadSettingsFile(path, &warning);
     run.current = run.saved;

@@ -213,6 +213,7 @@ bool ReadVersion(std::FILE* file) {
 void LoadHighScores() {
     s_unreadTable = 0;
     s_tableBytesLeft = kMaxTableFileBytes;
+    ClearStaleReplacements(UserDataFile(kHiScoreFile).c_str());  // what a save cut short left
     errno = 0;
     std::FILE* file = OpenReadableFile(UserDataFile(kHiScoreFile).c_str());
     if (file == nullptr) {
