@@ -63,6 +63,9 @@ protected:
             context_->lastFrame = nullptr;
         }
         SdlCloseDialogFonts();
+        // The window ends with the test, as in the other window tests: a
+        // window left open would be the next test's main window.
+        UninstallSdlWindowSystem();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         TheSettings() = RunSettings{};
     }
