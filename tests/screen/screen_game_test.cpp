@@ -24,35 +24,20 @@
 #include "shell/TumbarooMain.h"
 #include "support/game_start.h"
 #include "support/modal_idle.h"
+#include "support/sdl_events.h"
 
 namespace {
 
 void Push(SDL_Event event) {
-    SDL_PushEvent(&event);
+    PushEvent(event);
 }
 
 void Key(SDL_Keycode key, SDL_Scancode scancode, uint16_t mod = 0) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(SdlMainContext()->window);
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.mod = mod;
-    Push(e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    Push(e);
+    PushKey(SDL_GetWindowID(SdlMainContext()->window), key, scancode, mod);
 }
 
 void Type(const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = SDL_GetWindowID(SdlMainContext()->window);
-        e.text.text[0] = *c;
-        Push(e);
-    }
+    PushText(SDL_GetWindowID(SdlMainContext()->window), text);
 }
 
 bool Fullscreen() {

@@ -19,6 +19,7 @@
 #include "sdl/SdlPlatform.h"
 #include "sdl/WindowSdl.h"
 #include "support/modal_idle.h"
+#include "support/sdl_events.h"
 
 namespace {
 
@@ -47,34 +48,16 @@ LResult TestWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
 
 Uint32 g_windowId = 0;
 
-// An open box takes its input before SDL queues it: such a push answers 0.
 void Push(SDL_Event event) {
-    ASSERT_GE(SDL_PushEvent(&event), 0);
+    PushEvent(event);
 }
 
 void Key(SDL_Keycode key, SDL_Scancode scancode, uint16_t mod = 0) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = g_windowId;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.mod = mod;
-    Push(e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    Push(e);
+    PushKey(g_windowId, key, scancode, mod);
 }
 
 void Type(const std::string& text) {
-    // One event per character, as a keyboard sends them.
-    for (char c : text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = g_windowId;
-        e.text.text[0] = c;
-        Push(e);
-    }
+    PushText(g_windowId, text);
 }
 
 void Click(const SDL_Rect& at, int dx = -1) {
