@@ -4,6 +4,7 @@
 // device refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gfx_fixtures.h"
@@ -406,6 +407,37 @@ TEST_F(RenderTest, TextKeepsItsColourOverAThinDarkOutline) {
     EXPECT_GT(darkCount, redCount / 2);
     EXPECT_EQ(redOnWhite, 0);
     font->Release();
+}
+
+TEST_F(RenderTest, TextInAnyColourAfterAnotherDrawsAsAFreshFontDoes) {
+    // Glyphs are kept in the colour they were last drawn in: drawn in
+    // another colour, and then in the first again, the text is what a font
+    // that never drew another colour draws.
+    FontDesc desc;
+    desc.height = -16;
+    desc.weight = 700;
+    std::strcpy(desc.faceName, "Courier New");
+    auto draw = [&](GfxFont* font, uint32_t colour) {
+        Rect score{100, 2, 280, 30};
+        return gfx.Frame(0xFF406080, [&] {
+            EXPECT_GT(font->DrawText("Score: 12345", -1, &score, DT_LEFT, colour), 0);
+        });
+    };
+    GfxFont* kept = nullptr;
+    ASSERT_EQ(CreateFontIndirect(gfx.device(), &desc, &kept), S_OK_STATUS);
+    const uint32_t colours[] = {0xFFFF0000, 0xFF20E040, 0x80FFFF00, 0xFFFF0000, 0xFFFFFFFF};
+    for (uint32_t colour : colours) {
+        SCOPED_TRACE(colour);
+        const OffscreenFrame after = draw(kept, colour);
+        GfxFont* fresh = nullptr;
+        ASSERT_EQ(CreateFontIndirect(gfx.device(), &desc, &fresh), S_OK_STATUS);
+        const OffscreenFrame first = draw(fresh, colour);
+        fresh->Release();
+        EXPECT_TRUE(after.pixels == first.pixels);
+        EXPECT_NE(std::count(after.pixels.begin(), after.pixels.end(), 0xFF406080u),
+                  static_cast<std::ptrdiff_t>(after.pixels.size()));
+    }
+    kept->Release();
 }
 
 TEST_F(RenderTest, CallsOutOfTurnOrOutOfRangeAreRefused) {

@@ -146,7 +146,9 @@ TEST_F(UnchangedWindowTest, AnExposeOrAResizeShowsTheUnchangedFrameAgain) {
         SCOPED_TRACE(static_cast<int>(event));
         Scribble();
         WindowEvent(event);
+        const uint64_t inParts = GetGfxFrameCounts().drawnInParts;
         EXPECT_TRUE(Frame());
+        EXPECT_EQ(GetGfxFrameCounts().drawnInParts, inParts) << "drawn whole";
         EXPECT_TRUE(ShowsTheFrame());
         EXPECT_FALSE(Frame());
     }
@@ -154,7 +156,9 @@ TEST_F(UnchangedWindowTest, AnExposeOrAResizeShowsTheUnchangedFrameAgain) {
     // A real resize: the frame is shown scaled into the larger window.
     SDL_SetWindowSize(context_->window, 1280, 960);
     Pump();
+    const uint64_t inParts = GetGfxFrameCounts().drawnInParts;
     EXPECT_TRUE(Frame());
+    EXPECT_EQ(GetGfxFrameCounts().drawnInParts, inParts) << "drawn whole";
     EXPECT_TRUE(ShowsTheFrame());
     EXPECT_EQ(Shown(1279, 959), kFrameColour & 0xFFFFFF);
     EXPECT_FALSE(Frame());
@@ -186,9 +190,11 @@ TEST_F(UnchangedWindowTest, ABoxShowsTheFrameUnderItAndTheFrameAfterItIsShownWho
         EXPECT_NEAR(static_cast<int>((underBox >> shift) & 255), want, 2) << std::hex << underBox;
     }
     EXPECT_NE(boxCentre, 0xFFFFFFu) << "the box covers the middle of the frame";
-    // The window still shows the box: the same frame is drawn and shown again.
+    // The window still shows the box: the same frame is drawn whole and shown again.
     Pump();
+    const uint64_t inParts = GetGfxFrameCounts().drawnInParts;
     EXPECT_TRUE(Frame());
+    EXPECT_EQ(GetGfxFrameCounts().drawnInParts, inParts);
     EXPECT_TRUE(ShowsTheFrame());
     EXPECT_FALSE(Frame());
 }
@@ -245,6 +251,7 @@ TEST_P(ChangedPartsTest, AFrameSentInPartsShowsThePixelsOfTheWholeFrame) {
     const int probeX = surface->w - 1, probeY = surface->h / 2;
     const size_t probe = static_cast<size_t>(probeY) * surface->w + probeX;
     int inParts = 0, probeKept = 0;
+    const uint64_t drawnBefore = GetGfxFrameCounts().drawnInParts;
     for (int step = 0; step < 12; ++step) {
         SCOPED_TRACE(step);
         // Squares move by whole and odd pixels, to the edges and back.
@@ -278,6 +285,7 @@ TEST_P(ChangedPartsTest, AFrameSentInPartsShowsThePixelsOfTheWholeFrame) {
         EXPECT_EQ(wrong, 0u) << "pixels of the window differ from the whole frame's";
     }
     EXPECT_GE(inParts, 10) << "the device found the frames changed in parts";
+    EXPECT_GE(GetGfxFrameCounts().drawnInParts - drawnBefore, 10u) << "and drew them in parts";
     EXPECT_GE(probeKept, 10) << "the window was sent only those parts";
 }
 

@@ -262,8 +262,7 @@ ChangedArea SdlGfxDevice::FrameChanges() const {
         everything.everything = true;
         return everything;
     }
-    // Up to 16 rectangles: the frame is drawn and sent in them.
-    return ChangedRects(shown_, frame_, width_, height_, 16);
+    return ChangedRects(shown_, frame_, width_, height_);
 }
 
 void SdlGfxDevice::FramePresented(const ChangedArea& changed) {

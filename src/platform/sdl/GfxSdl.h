@@ -133,10 +133,17 @@ private:
     struct Glyph {
         SDL_Texture* texture = nullptr;
         SDL_Texture* outline = nullptr;  // the glyph grown by kOutlinePixels on every side
+        // The glyph made in the colour it was last drawn in, drawn untinted
+        // with SDL's faster blend for untinted pictures (the sprites' one; it
+        // rounds a little differently from the tinted blend).
+        SDL_Texture* coloured = nullptr;
+        uint32_t colouredRgb = 0;
+        uint32_t codepoint = 0;  // the one drawn ('?' for a character the face lacks)
         int width = 0, height = 0, advance = 0;
         int outlineWidth = 0, outlineHeight = 0;
     };
-    const Glyph* GlyphOf(uint32_t codepoint);
+    Glyph* GlyphOf(uint32_t codepoint);
+    SDL_Texture* ColouredOf(Glyph& glyph, uint32_t rgb);
 
     std::shared_ptr<SdlDrawTarget> target_;
     void* font_;  // TTF_Font

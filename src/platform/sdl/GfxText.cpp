@@ -90,7 +90,7 @@ SdlGfxFont::~SdlGfxFont() {
 void SdlGfxFont::Detach() {
     const bool rendererAlive = target_->renderer != nullptr;
     auto drop = [&](Glyph& g) {
-        for (SDL_Texture** t : {&g.texture, &g.outline}) {
+        for (SDL_Texture** t : {&g.texture, &g.outline, &g.coloured}) {
             if (*t != nullptr && rendererAlive) {
                 SDL_DestroyTexture(*t);
             }
@@ -111,7 +111,7 @@ void SdlGfxFont::Detach() {
     }
 }
 
-const SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
+SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
     Glyph* slot = nullptr;
     if (codepoint < 256) {
         slot = &ascii_[codepoint];
@@ -134,6 +134,7 @@ const SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
         TTF_GlyphMetrics32(ttf, codepoint, &minX, &maxX, &minY, &maxY, &advance);
     }
     slot->advance = std::max(advance, 1);
+    slot->codepoint = codepoint;
     if (codepoint == ' ' || maxX <= minX) {
         return slot;  // nothing to draw
     }
@@ -157,6 +158,34 @@ const SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
     slot->outline = render(kOutlineColour, &slot->outlineWidth, &slot->outlineHeight);
     TTF_SetFontOutline(ttf, 0);
     return slot;
+}
+
+// The glyph's coverage in the colour itself: the white glyph tinted by it
+// (white times a colour over 255 is that colour), drawn without a tint.
+SDL_Texture* SdlGfxFont::ColouredOf(Glyph& glyph, uint32_t rgb) {
+    if (glyph.coloured != nullptr && glyph.colouredRgb == rgb) {
+        return glyph.coloured;
+    }
+    if (glyph.coloured != nullptr) {
+        SDL_DestroyTexture(glyph.coloured);
+        glyph.coloured = nullptr;
+    }
+    const SDL_Color colour{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                           static_cast<uint8_t>(rgb), 255};
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(AsTtf(font_), glyph.codepoint, colour);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    if (surface->w == glyph.width && surface->h == glyph.height) {
+        glyph.coloured = SDL_CreateTextureFromSurface(target_->renderer, surface);
+    }
+    SDL_FreeSurface(surface);
+    if (glyph.coloured != nullptr) {
+        SDL_SetTextureBlendMode(glyph.coloured, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(glyph.coloured, SDL_ScaleModeNearest);
+        glyph.colouredRgb = rgb;
+    }
+    return glyph.coloured;
 }
 
 int SdlGfxFont::DrawText(const char* text, int count, const Rect* rect, uint32_t format,
@@ -218,17 +247,22 @@ void SdlGfxFont::Draw(const char* text, size_t length, const Rect& rectangle, ui
         if (cp == '\r') {
             continue;
         }
-        const Glyph* g = GlyphOf(cp);
+        Glyph* g = GlyphOf(cp);
         if (g->outline != nullptr) {
             SDL_SetTextureAlphaMod(g->outline, alpha);
             SDL_Rect dst{x - kOutlinePixels, y - kOutlinePixels, g->outlineWidth, g->outlineHeight};
             SDL_RenderCopy(r, g->outline, nullptr, &dst);
         }
         if (g->texture != nullptr) {
-            SDL_SetTextureColorMod(g->texture, red, green, blue);
-            SDL_SetTextureAlphaMod(g->texture, alpha);
             SDL_Rect dst{x, y, g->width, g->height};
-            SDL_RenderCopy(r, g->texture, nullptr, &dst);
+            if (SDL_Texture* coloured = ColouredOf(*g, colour & 0xFFFFFF)) {
+                SDL_SetTextureAlphaMod(coloured, alpha);
+                SDL_RenderCopy(r, coloured, nullptr, &dst);
+            } else {
+                SDL_SetTextureColorMod(g->texture, red, green, blue);
+                SDL_SetTextureAlphaMod(g->texture, alpha);
+                SDL_RenderCopy(r, g->texture, nullptr, &dst);
+            }
         }
         x += g->advance;
     }
