@@ -1472,3 +1472,93 @@ TEST_F(GameWindowTest, OnA4KDesktopTheWindowOpensAtASizeForTheScreen) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A Wayland desktop: weston, on its X11 backend in a 1024 x 768 window on
+// the test's own Xvfb, and the game on SDL's Wayland video driver (with
+// libdecor's title bar). It starts and draws; F11 fills weston's output with
+// the menu, scaled; Right and a click start a game; F11 gives the window
+// back; Q quits, and the settings are written. (Weston's headless backend
+// offers no input seat, on which SDL 2.26 crashes: not the game's.)
+TEST_F(GameWindowTest, OnAWaylandDesktopTheGameStartsPlaysSwitchesAndQuits) {
+    VirtualDisplay x;
+    std::string error;
+    ASSERT_TRUE(x.Start(dir_, &error, "1024x768x24")) << error;
+    display_ = x.display();
+    const fs::path runtime = dir_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    {
+        std::ofstream ini(dir_ / "weston.ini");
+        ini << "[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n"
+               "background-color=0xff202020\n";
+    }
+    const std::string socket = "tumbaroo-" + std::to_string(getpid());
+    Child weston;
+    ASSERT_TRUE(weston.Start(
+        {"weston", "--config=" + (dir_ / "weston.ini").string(), "--backend=x11-backend.so",
+         "--socket=" + socket, "--width=1024", "--height=768"},
+        MakeEnvironment({{"DISPLAY", x.display()}, {"XDG_RUNTIME_DIR", runtime.string()}}), dir_,
+        dir_ / "weston.log"));
+    const auto deadline = Clock::now() + milliseconds(15000);
+    while (Clock::now() < deadline && weston.Running() && !fs::exists(runtime / socket)) {
+        SleepMs(100);
+    }
+    ASSERT_TRUE(fs::exists(runtime / socket)) << "weston did not start";
+
+    // The sanitizer's slow unwinding at every allocation deadlocks with the
+    // software renderer's compiler registering its code (EGL on Wayland):
+    // the usual fast unwinding here.
+    envOverrides_ = {{"SDL_VIDEODRIVER", "wayland"},
+                     {"WAYLAND_DISPLAY", socket},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"ASAN_OPTIONS", "detect_leaks=0"}};
+    WriteHighScores(ZeroTableFile());
+    ASSERT_TRUE(
+        game_.Start({s_binary, "--data-dir", dir_.string()}, GameEnv(), dir_, dir_ / "game.log"));
+    // weston's output is the X screen: the game is seen there. The pointer
+    // in weston's window gives it the keys.
+    window_ = "root";
+    Xdo({"mousemove", "512", "384"});
+    const Image desktop = [&] {
+        Image black;
+        black.width = 1024;
+        black.height = 768;
+        black.rgb.assign(size_t(1024) * 768 * 3, 0x20);
+        return black;
+    }();
+    bool drawn = false;
+    {
+        const auto until = Clock::now() + milliseconds(kWindowWaitMs);
+        while (!drawn && Clock::now() < until && game_.Running()) {
+            // The menu, 640 x 480, somewhere on weston's dark desktop.
+            const Image shot = Screenshot();
+            drawn = shot.Valid() &&
+                    DifferingPixels(shot, desktop, {0, 0, 1024, 768}) > 640 * 480 * 3 / 4;
+            SleepMs(200);
+        }
+    }
+    ASSERT_TRUE(drawn) << "the game drew nothing";
+    SleepMs(4000);  // the logo and the splash
+
+    // Fullscreen: the frame fills the 4:3 output.
+    frameIn_ = Region{0, 0, 1024, 768};
+    Key("F11");
+    EXPECT_TRUE(WaitForScreen("menu", 10000)) << "F11 did not fill the output with the menu";
+    Key("Right");
+    Xdo({"click", "1"});
+    EXPECT_TRUE(WaitForScreen("background", 10000)) << "the click did not start a game";
+    Key("F11");
+    SleepMs(1500);
+    EXPECT_NE(Classify(Screenshot()), "background") << "F11 did not give the window back";
+    Key("q");
+    ExpectExitCode(0);
+    EXPECT_NE(ReadSettings().find("fullscreen = false"), std::string::npos) << ReadSettings();
+    weston.Stop();
+    x.Stop();
+}
+
+}  // namespace
+}  // namespace e2e
