@@ -127,6 +127,20 @@ var Module = (function () {
   // Keys and clicks go to the game once it has the page's focus.
   canvas.addEventListener('mousedown', function () { canvas.focus(); });
 
+  // Leaving the page (another tab, the window left) is the game window's
+  // loss of focus, which pauses a game; coming back, its return.
+  var focused = true;
+  function tellFocus(now) {
+    if (now === focused || typeof module._tumbaroo_page_focus !== 'function' || module.ended) {
+      return;
+    }
+    focused = now;
+    module._tumbaroo_page_focus(now ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', function () { tellFocus(!document.hidden); });
+  window.addEventListener('blur', function () { tellFocus(false); });
+  window.addEventListener('focus', function () { tellFocus(!document.hidden); });
+
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     showMessage('This browser cannot run WebAssembly, which the game needs. ' +
                 'Any current version of Firefox, Chrome, Edge or Safari can.');

@@ -208,6 +208,28 @@ test('the page shows the logo, the splash and the menu; a game played to its end
   const locked = await page.evaluate(() => document.pointerLockElement && document.pointerLockElement.id);
   assert.equal(locked, 'canvas', 'the game holds the mouse while it is played');
 
+  // Leaving the page (here: the page made hidden) stops the game; coming
+  // back finds it paused, until ` goes on. The clown is still in the air.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const stands = async () => {
+    const a = await field();
+    await page.waitForTimeout(600);
+    return a === await field();
+  };
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  assert.ok(await stands(), 'the game stands while the page is hidden');
+  await setHidden(false);
+  await page.waitForTimeout(300);
+  assert.ok(await stands(), 'the game waits, paused, when the page is back');
+  await page.keyboard.press('Backquote');
+  await page.waitForTimeout(200);
+  assert.ok(!(await stands()), 'the game goes on after `');
+
   // Figures: the frames the browser shows a second and the page's CPU time.
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
@@ -224,6 +246,19 @@ test('the page shows the logo, the splash and the menu; a game played to its end
   }));
   const cpu1 = (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   console.log(`figure: ${frames.toFixed(1)} frames a second in play, page main-thread CPU ${((cpu1 - cpu0) / 3 * 100).toFixed(0)}% of a core`);
+
+  // F11 asks the browser for fullscreen (the browser grants it within the
+  // key's press: the key is held a moment, as a player's is); F11 again ends it.
+  await page.keyboard.down('F11');
+  await page.waitForTimeout(150);
+  await page.keyboard.up('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => document.fullscreenElement.id), 'canvas');
+  await page.keyboard.down('F11');
+  await page.waitForTimeout(150);
+  await page.keyboard.up('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+  await page.waitForTimeout(500);  // the settings it saved are copied by now
 
   // The game goes on, a clown sent in after each fall, until it ends. A
   // score for the table opens the name dialog (its pale face over the middle
@@ -244,6 +279,7 @@ test('the page shows the logo, the splash and the menu; a game played to its end
     return r > 220 && g > 210 && b > 180;
   };
   let named = false;
+  let keptBeforeName = 0;
   for (let game = 0; game < 3 && !named; game++) {
     if (game > 0) {
       await page.keyboard.press('F2');  // another game
@@ -253,6 +289,7 @@ test('the page shows the logo, the splash and the menu; a game played to its end
     const startedGame = Date.now();
     while (Date.now() - startedGame < 150000) {
       if (await dialogShown()) {
+        keptBeforeName = await page.evaluate(() => Module.filesKept);
         await page.keyboard.type('Web');
         await page.keyboard.press('Enter');
         named = true;
@@ -264,7 +301,7 @@ test('the page shows the logo, the splash and the menu; a game played to its end
     }
   }
   assert.ok(named, 'a game scored and its name was asked for');
-  await page.waitForFunction(() => Module.filesKept > 0, null, { timeout: 30000 });
+  await page.waitForFunction((k) => Module.filesKept > k, keptBeforeName, { timeout: 30000 });
   const saved = await readTable();
   // (The file keeps the eleven best places, so a robot's score is not among
   // them: what is compared is the file the game wrote.)

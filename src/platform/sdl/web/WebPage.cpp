@@ -1,6 +1,7 @@
 // The page's side of the SDL platform in the browser build.
 #include "WebPage.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -103,4 +104,24 @@ void WebRemoveFeeder(void* context) {
     feeders.erase(std::remove_if(feeders.begin(), feeders.end(),
                                  [context](const Feeder& f) { return f.context == context; }),
                   feeders.end());
+}
+
+// The page tells the game when the player leaves it (another tab, the window
+// put away or left for another) and comes back: to the game this is the
+// window losing and regaining the focus, which pauses a game. (SDL passes the
+// browser's blur on only after a focus it has seen, and a hidden page to it
+// is no loss of focus.)
+extern "C" EMSCRIPTEN_KEEPALIVE void tumbaroo_page_focus(int focused) {
+    for (Uint32 id = 1; id <= 4; ++id) {
+        if (SDL_GetWindowFromID(id) == nullptr) {
+            continue;
+        }
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = id;
+        event.window.event =
+            focused != 0 ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&event);
+        return;
+    }
 }
