@@ -120,6 +120,9 @@ var Module = (function () {
       }
     },
     onAbort: function (what) {
+      if (typeof WebAssembly !== 'object') {
+        return;  // the message that says why is already shown
+      }
       showMessage('The game stopped because of an error (' + what + '). Reload the page to start again.');
     }
   };

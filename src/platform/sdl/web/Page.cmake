@@ -25,7 +25,7 @@ target_link_options(tumbaroo PRIVATE
     ${fonts})
 set_target_properties(tumbaroo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TUMBAROO_PAGE_DIR}
                       OUTPUT_NAME index SUFFIX ".html"
-                      LINK_DEPENDS "${TUMBAROO_SHELL};${CMAKE_SOURCE_DIR}/web/library.js;${TUMBAROO_WEB_DATA}/.generated")
+                      LINK_DEPENDS "${TUMBAROO_SHELL};${CMAKE_SOURCE_DIR}/web/library.js;${CMAKE_SOURCE_DIR}/web/page.js;${CMAKE_SOURCE_DIR}/web/page.css;${TUMBAROO_WEB_DATA}/.generated")
 add_custom_command(TARGET tumbaroo POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/page.css
                            ${CMAKE_SOURCE_DIR}/web/page.js ${TUMBAROO_PAGE_DIR}/)
