@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "common/Picture.h"
 #include "fuzz/bomb_fixtures.h"
 #include "gfx_fixtures.h"
 #include "sdl/GfxSdl.h"
@@ -186,6 +187,86 @@ TEST_F(PictureTest, TinyCompressedFilesClaimingHugePicturesAreRefusedWithinTenMe
         S_OK_STATUS);
     EXPECT_EQ(decoded.width, 64u);
     EXPECT_EQ(decoded.texels[0], 0xFF000030u);  // palette entry 3: blue 48
+}
+
+// The three kinds of file that compress the most: a picture of the largest
+// size the game takes costs its decoded texels and one copy of them (besides
+// the file's own bytes), and one a size larger is refused before anything is
+// decoded.
+TEST_F(PictureTest, TheLargestPictureCostsItsTexelsAndOneCopyAndALargerOneNothing) {
+    if (!AllocationMeter::Available()) {
+        GTEST_SKIP() << "the allocation hooks come with the sanitizer build";
+    }
+    struct Case {
+        const char* what;
+        Bytes (*make)(uint32_t);
+    };
+    const Case cases[] = {
+        {"RLE8 BMP",
+         [](uint32_t side) {
+             Bytes rows;
+             for (uint32_t y = 0; y < side; ++y) {
+                 for (uint32_t x = 0; x < side; x += 128) {
+                     rows.insert(rows.end(), {128, 3});  // 128 pixels of colour 3
+                 }
+                 rows.insert(rows.end(), {0, 0});  // end of line
+             }
+             rows.insert(rows.end(), {0, 1});
+             return bombs::RleBmp(int32_t(side), int32_t(side), 8, rows);
+         }},
+        {"RLE TGA",
+         [](uint32_t side) {
+             Bytes b(18, 0);
+             b[2] = 10;  // run-length true colour
+             b[12] = uint8_t(side), b[13] = uint8_t(side >> 8);
+             b[14] = uint8_t(side), b[15] = uint8_t(side >> 8);
+             b[16] = 32;
+             b[17] = 8;
+             for (uint32_t n = 0; n < side * side; n += 128) {
+                 b.insert(b.end(), {0xFF, 0x10, 0x20, 0x30, 0xFF});  // 128 pixels of one colour
+             }
+             return b;
+         }},
+        {"DXT1 DDS",
+         [](uint32_t side) {
+             Bytes b(128, 0);
+             b[0] = 'D', b[1] = 'D', b[2] = 'S', b[3] = ' ';
+             bombs::Put32(b, 4, 124);
+             bombs::Put32(b, 8, 0x1007);
+             bombs::Put32(b, 12, side);
+             bombs::Put32(b, 16, side);
+             bombs::Put32(b, 76, 32);
+             bombs::Put32(b, 80, 0x4);  // a four-character code
+             b[84] = 'D', b[85] = 'X', b[86] = 'T', b[87] = '1';
+             b.resize(128 + size_t(side / 4) * (side / 4) * 8, 0x55);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const uint32_t side : {picture::kMaxDimension, picture::kMaxDimension * 2}) {
+            SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(side));
+            const Bytes file = c.make(side);
+            const std::string path = dir.Write("big.pic", file);
+            size_t asked = 0;
+            Status status = S_OK_STATUS;
+            {
+                const AllocationMeter meter;
+                DecodedPicture decoded;
+                status = LoadPictureFile(path.c_str(), &decoded);
+                asked = meter.Bytes();
+            }
+            const size_t texels = size_t{side} * side * 4;
+            if (side == picture::kMaxDimension) {
+                EXPECT_EQ(status, S_OK_STATUS);
+                // (and a little for the decoder's own bookkeeping)
+                EXPECT_LE(asked, file.size() + 2 * texels + 64 * 1024)
+                    << "bytes asked of the allocator";
+            } else {
+                EXPECT_EQ(status, ERR_INVALIDDATA);
+                EXPECT_LT(asked, file.size() + (size_t{1} << 20)) << "bytes asked of the allocator";
+            }
+        }
+    }
 }
 
 TEST_F(PictureTest, MissingFileAndBackslashPaths) {

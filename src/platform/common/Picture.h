@@ -14,8 +14,15 @@
 namespace picture {
 
 // The largest width or height a picture may declare; larger ones are refused
-// as corrupt before anything is allocated (the game's own are 1024 at most).
-constexpr uint32_t kMaxDimension = 4096;
+// as corrupt before anything is allocated. The game's own are 1024 at most and
+// are drawn into a 640 x 480 frame, so twice that is room enough; at 2048 x
+// 2048 a picture's texels are 16 MB (its file, its texels and one copy stay
+// under 50 MB), where 4096 x 4096 would make them 64 MB from a file of a few
+// hundred kilobytes.
+constexpr uint32_t kMaxDimension = 2048;
+// The largest picture file read: the largest uncompressed picture (32 bits a
+// pixel at kMaxDimension) with room for its header and palette.
+constexpr size_t kMaxFileBytes = size_t{kMaxDimension} * kMaxDimension * 4 + 64 * 1024;
 // A run-length compressed BMP's runs give at most 255 pixels for every two
 // bytes; a header claiming more pixels than its bytes can hold is refused.
 constexpr uint64_t kMaxRlePixelsPerByte = 128;

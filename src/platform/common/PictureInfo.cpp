@@ -14,8 +14,6 @@
 namespace picture {
 namespace {
 
-constexpr size_t kMaxFileBytes = size_t{1} << 30;
-
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // Opens a picture file for reading. A missing file is ERR_FILENOTFOUND; one

@@ -88,14 +88,16 @@ Status DecodeBlocks(const picture::DdsHeader& h, const uint8_t* data, size_t siz
     if (picture::kDdsHeaderBytes + needed > size) {
         return ERR_INVALIDDATA;
     }
-    std::vector<uint8_t> rgba(size_t{h.width} * h.height * 4);
-    squish::DecompressImage(rgba.data(), static_cast<int>(h.width), static_cast<int>(h.height),
-                            data + picture::kDdsHeaderBytes, flags);
+    // Decompressed into the texels themselves (RGBA bytes), then turned into
+    // ARGB where they are: the picture costs its texels only.
     out->width = h.width;
     out->height = h.height;
     out->texels.resize(size_t{h.width} * h.height);
+    auto* rgba = reinterpret_cast<uint8_t*>(out->texels.data());
+    squish::DecompressImage(rgba, static_cast<int>(h.width), static_cast<int>(h.height),
+                            data + picture::kDdsHeaderBytes, flags);
     for (size_t i = 0; i < out->texels.size(); ++i) {
-        const uint8_t* p = &rgba[i * 4];
+        const uint8_t* p = rgba + i * 4;
         out->texels[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
                          static_cast<uint32_t>(p[1]) << 8 | p[2];
     }
@@ -128,26 +130,22 @@ Status DecodeWithSdlImage(const std::vector<uint8_t>& bytes, picture::FileKind k
     // Keyed or blended source pixels must come across as they are.
     SDL_SetColorKey(loaded.get(), SDL_FALSE, 0);
     SDL_SetSurfaceBlendMode(loaded.get(), SDL_BLENDMODE_NONE);
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) {
-        return ERR_OUTOFMEMORY;
-    }
-    out->width = static_cast<uint32_t>(argb->w);
-    out->height = static_cast<uint32_t>(argb->h);
+    // Copied once, straight into the texels (a surface over their memory):
+    // the picture costs what SDL_image decoded and its texels.
+    out->width = static_cast<uint32_t>(loaded->w);
+    out->height = static_cast<uint32_t>(loaded->h);
     out->texels.resize(size_t{out->width} * out->height);
-    if (SDL_LockSurface(argb.get()) != 0) {
-        return ERR_FAIL;
+    SurfacePtr argb(SDL_CreateRGBSurfaceWithFormatFrom(out->texels.data(), loaded->w, loaded->h, 32,
+                                                       loaded->w * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (!argb || SDL_BlitSurface(loaded.get(), nullptr, argb.get(), nullptr) != 0) {
+        out->texels.clear();
+        return argb ? ERR_FAIL : ERR_OUTOFMEMORY;
     }
-    const bool opaque = !SDL_ISPIXELFORMAT_ALPHA(loaded->format->format);
-    for (uint32_t y = 0; y < out->height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
-        uint32_t* dst = &out->texels[size_t{y} * out->width];
-        for (uint32_t x = 0; x < out->width; ++x) {
-            dst[x] = opaque ? (row[x] | 0xFF000000u) : row[x];
+    if (!SDL_ISPIXELFORMAT_ALPHA(loaded->format->format)) {
+        for (uint32_t& texel : out->texels) {
+            texel |= 0xFF000000u;
         }
     }
-    SDL_UnlockSurface(argb.get());
     return S_OK_STATUS;
 }
 
@@ -184,10 +182,17 @@ Status LoadPictureFile(const char* path, DecodedPicture* out) {
     if (path == nullptr || out == nullptr) {
         return ERR_INVALIDCALL;
     }
-    std::vector<uint8_t> bytes;
-    Status status = picture::ReadWholeFile(picture::NormalisePath(path), &bytes);
+    // The header first: a file that is no picture, or claims a size larger
+    // than any the game takes, is not read whole.
+    ImageInfo info;
+    Status status = picture::ReadFileInfo(path, &info);
     if (Failed(status)) {
         return status;  // missing, unreadable (and why), or no picture file
+    }
+    std::vector<uint8_t> bytes;
+    status = picture::ReadWholeFile(picture::NormalisePath(path), &bytes);
+    if (Failed(status)) {
+        return status;
     }
     return DecodePicture(bytes, out);
 }
