@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -341,4 +343,45 @@ int ReplaceFileAtomically(const char* path, const void* data, std::size_t size) 
         return error;
     }
     return FlushDirectory(DirectoryOf(target));
+}
+
+std::string MakeHeldTemporaryDir(const std::string& prefix) {
+    std::error_code ec;
+    const std::string top = std::filesystem::temp_directory_path(ec).string();
+    if (ec || top.empty()) {
+        return std::string();
+    }
+    // What killed programs left: unheld, old enough, ours, a directory.
+    if (DIR* listing = opendir(top.c_str())) {
+        const time_t now = time(nullptr);
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() != prefix.size() + kNameSuffix ||
+                name.compare(0, prefix.size(), prefix) != 0) {
+                continue;
+            }
+            const std::string path = top + "/" + name;
+            const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            struct stat st = {};
+            if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && st.st_mtime + 60 < now &&
+                flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                std::filesystem::remove_all(path, ec);
+            }
+            close(fd);
+        }
+        closedir(listing);
+    }
+    std::string dir = top + "/" + prefix + "XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) {
+        return std::string();
+    }
+    // Held by a descriptor that stays open until the program ends.
+    const int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held >= 0) {
+        (void)flock(held, LOCK_EX);
+    }
+    return dir;
 }

@@ -4,6 +4,7 @@
 // the way.
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Opens a file the game reads, in binary mode ("rb"). Only a regular file
 // (after symbolic links) is opened, and the open never waits: a FIFO, a device
@@ -45,3 +46,10 @@ void ClearStaleReplacements(const char* path);
 // The steps of a replacement, for the tests that end the program at each.
 enum class ReplaceStep { Opened, Written, Linked, Renamed };
 void SetReplaceStepHook(void (*hook)(ReplaceStep));
+
+// A directory of the program's own in the temporary directory ("<prefix>" and
+// six characters, mode 0700), held (locked) for as long as the program runs.
+// The ones such a program left when it was killed (no longer held, made more
+// than a minute ago, the player's own) are removed first. Empty when none can
+// be made.
+std::string MakeHeldTemporaryDir(const std::string& prefix);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -161,4 +163,48 @@ TEST(FileReplace, OnlyThePlayersOwnLinksAreFollowed) {
     ASSERT_EQ(lchown(link.c_str(), geteuid(), getegid()), 0);
     EXPECT_EQ(ReplaceFileAtomically(link.c_str(), text.data(), text.size()), 0);
     EXPECT_EQ(ReadText(mine), text);
+}
+
+// A replay's own directory (its high-score table): one that a killed replay
+// left is removed when the next one starts; one a running program holds stays.
+TEST(FileReplace, TemporaryDirectoriesOfKilledProgramsAreClearedAtTheNextStart) {
+    TempDir top("replace");
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string previous = tmpdir != nullptr ? tmpdir : "";
+    setenv("TMPDIR", top.path().c_str(), 1);
+    auto makeOld = [](const std::string& dir) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+        utimensat(AT_FDCWD, dir.c_str(), times, 0);
+    };
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string dir = MakeHeldTemporaryDir("tumbaroo-replay-");
+        std::ofstream(dir + "/hiscores.txt") << "a table\n";
+        (void)!write(fds[1], dir.c_str(), dir.size());
+        raise(SIGKILL);
+    }
+    close(fds[1]);
+    char buffer[512] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(n, 0);
+    const std::string left(buffer, size_t(n));
+    ASSERT_TRUE(fs::is_directory(left));
+    makeOld(left);
+    const std::string held = MakeHeldTemporaryDir("tumbaroo-replay-");  // this program's
+    makeOld(held);
+    const std::string next = MakeHeldTemporaryDir("tumbaroo-replay-");
+    setenv("TMPDIR", previous.c_str(), 1);
+    if (previous.empty()) {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_FALSE(fs::exists(left)) << "the killed replay's directory is still there";
+    EXPECT_TRUE(fs::is_directory(held));
+    EXPECT_TRUE(fs::is_directory(next));
+    EXPECT_EQ(Mode(next), 0700u);
 }

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "app/CommandLine.h"
+#include "app/Files.h"
 #include "app/Paths.h"
 #include "app/Replay.h"
 #include "app/Settings.h"
@@ -56,13 +57,9 @@ void HashLastFrame() {
 // A replay keeps its high scores apart from the player's: the table the
 // recorded game started with, in a directory of its own.
 std::string ReplayTableDir(const std::string& table) {
-    std::error_code ec;
-    std::string dir =
-        (std::filesystem::temp_directory_path(ec) / "tumbaroo-replay-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        return "";
-    }
-    if (!table.empty()) {
+    // Held while the replay runs; what a killed replay left is cleared.
+    std::string dir = MakeHeldTemporaryDir("tumbaroo-replay-");
+    if (!dir.empty() && !table.empty()) {
         std::ofstream(dir + "/hiscores.txt", std::ios::binary) << table;
     }
     return dir;
