@@ -312,9 +312,10 @@ test('the page shows the logo, the splash and the menu; a game played to its end
   await context.close();
 });
 
-// The last frame's hash is not compared: the desktop's SDL_ttf lays text out
-// with HarfBuzz, the page's is built without it, so the score's letters may
-// stand a pixel apart. Everything the game decided is compared.
+// The last frame's hash is not compared: it differs from the desktop's (the
+// page's SDL_ttf and FreeType are built without HarfBuzz, PNG and zlib, the
+// desktop's with them; which pixels differ is not traced yet). Everything
+// the game decided is compared: the frames, the score and the table.
 function withoutFrameHash(report) {
   return report.split('\n').filter((line) => !line.startsWith('frame hash ')).join('\n');
 }
