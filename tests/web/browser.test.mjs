@@ -159,8 +159,22 @@ async function canvasPoint(page, x, y) {
 
 test('the page shows the logo, the splash and the menu; a game played to its end keeps its table across a reload', async () => {
   const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
-  const started = Date.now();
+  const started = Date.now();  // the navigation's start
   const page = await openPage(context);
+  try {
+    await playTheGame(context, page, started);
+  } catch (e) {
+    // What the page showed, for the one who looks into it.
+    const shot = path.join(pageDir, '..', 'browser-test-failure.png');
+    await page.screenshot({ path: shot }).catch(() => {});
+    console.log(`the page when the test failed: ${shot}`);
+    throw e;
+  } finally {
+    await context.close();
+  }
+});
+
+async function playTheGame(context, page, started) {
   await page.waitForFunction(() => typeof FS !== 'undefined' && FS.analyzePath('/data/MainMenu.tga').exists,
     null, { timeout: 60000, polling: 20 });
   await page.evaluate(matchScript);
@@ -189,9 +203,13 @@ test('the page shows the logo, the splash and the menu; a game played to its end
   await page.mouse.move(...(await canvasPoint(page, 320, 240)));
   await page.mouse.move(...(await canvasPoint(page, 410, 390)), { steps: 10 });
   await page.mouse.click(...(await canvasPoint(page, 410, 390)));
-  await page.waitForTimeout(1500);
-  const inMenu = await page.evaluate((n) => window.tumbarooTest.match(n), [kMenu]);
-  assert.ok(inMenu[kMenu] < 0.3, 'the menu is gone once NEW GAME is clicked');
+  let menuGone = false;
+  for (let i = 0; i < 50 && !menuGone; i++) {
+    await page.waitForTimeout(100);
+    menuGone = (await page.evaluate((n) => window.tumbarooTest.match(n), [kMenu]))[kMenu] < 0.3;
+  }
+  assert.ok(menuGone, 'the menu is gone once NEW GAME is clicked');
+  await page.waitForTimeout(500);
   await page.keyboard.press('Enter');
   await page.waitForTimeout(500);
   // The playfield below the balloons, before and after the click that sends
@@ -200,11 +218,13 @@ test('the page shows the logo, the splash and the menu; a game played to its end
   const before = await field();
   await page.mouse.click(...(await canvasPoint(page, 320, 300)));
   let changed = false;
-  for (let i = 0; i < 40 && !changed; i++) {
+  for (let i = 0; i < 100 && !changed; i++) {
     await page.waitForTimeout(50);
     changed = (await field()) !== before;
   }
   assert.ok(changed, 'a clown comes in after the click');
+  await page.waitForFunction(() => document.pointerLockElement !== null, null, { timeout: 5000 })
+    .catch(() => {});
   const locked = await page.evaluate(() => document.pointerLockElement && document.pointerLockElement.id);
   assert.equal(locked, 'canvas', 'the game holds the mouse while it is played');
 
@@ -309,8 +329,7 @@ test('the page shows the logo, the splash and the menu; a game played to its end
   await page.reload();
   await page.waitForFunction(() => typeof Module === 'object' && Module.calledRun === true, null, { timeout: 60000 });
   assert.equal(await readTable(), saved, 'the reloaded page has the same table');
-  await context.close();
-});
+}
 
 // The last frame's hash is not compared: it differs from the desktop's (the
 // page's SDL_ttf and FreeType are built without HarfBuzz, PNG and zlib, the
