@@ -35,11 +35,29 @@ var Module = (function () {
 
   var keeping = false;
   var keepAgain = false;
+  function startKeeping() {
+    keeping = true;
+    var upTo = module.keepsAsked;
+    FS.syncfs(false, function (err) {
+      keeping = false;
+      if (err) {
+        console.warn('The high scores and settings could not be kept: ' + err);
+      }
+      module.filesKept++;
+      module.keptUpTo = upTo;
+      if (keepAgain) {
+        keepAgain = false;
+        startKeeping();
+      }
+    });
+  }
   var module = {
     canvas: canvas,
     arguments: args,
     output: [],   // what the game printed, a line each (a replay's report)
-    filesKept: 0, // copies of the player's folders into IndexedDB finished
+    filesKept: 0,  // copies of the player's folders into IndexedDB finished
+    keepsAsked: 0, // saves that asked for a copy
+    keptUpTo: 0,   // the saves the last finished copy holds
     ended: false,
     exitCode: null,
     print: function (line) {
@@ -91,22 +109,12 @@ var Module = (function () {
     // The game has saved a file: its folders go to IndexedDB at once, one
     // copy at a time (a reload during one keeps the copy before it whole).
     keepFiles: function () {
+      module.keepsAsked++;
       if (keeping) {
         keepAgain = true;
         return;
       }
-      keeping = true;
-      FS.syncfs(false, function (err) {
-        keeping = false;
-        if (err) {
-          console.warn('The high scores and settings could not be kept: ' + err);
-        }
-        module.filesKept++;
-        if (keepAgain) {
-          keepAgain = false;
-          module.keepFiles();
-        }
-      });
+      startKeeping();
     },
     onRuntimeInitialized: function () {
       loading.hidden = true;

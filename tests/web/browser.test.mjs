@@ -168,6 +168,9 @@ test('the page shows the logo, the splash and the menu; a game played to its end
     const shot = path.join(pageDir, '..', 'browser-test-failure.png');
     await page.screenshot({ path: shot }).catch(() => {});
     console.log(`the page when the test failed: ${shot}`);
+    console.log(await page.evaluate(() => JSON.stringify({ kept: Module.filesKept, asked: Module.keepsAsked,
+      upTo: Module.keptUpTo, table: FS.analyzePath('/home/web_user/.local/share/tumbaroo/hiscores.txt').exists }))
+      .catch(() => ''));
     throw e;
   } finally {
     await context.close();
@@ -282,7 +285,7 @@ async function playTheGame(context, page, started) {
 
   // The game goes on, a clown sent in after each fall, until it ends. A
   // score for the table opens the name dialog (its pale face over the middle
-  // of the frame), which gets a name; the table is then saved and the page
+  // of the frame), which gets a name; after the list the table is saved and the page
   // copies it to IndexedDB, from where the reloaded page reads it before the
   // game starts (the game itself writes no table before a game ends). A game
   // that scored nothing is played again.
@@ -299,7 +302,6 @@ async function playTheGame(context, page, started) {
     return r > 220 && g > 210 && b > 180;
   };
   let named = false;
-  let keptBeforeName = 0;
   for (let game = 0; game < 3 && !named; game++) {
     if (game > 0) {
       await page.keyboard.press('F2');  // another game
@@ -309,7 +311,6 @@ async function playTheGame(context, page, started) {
     const startedGame = Date.now();
     while (Date.now() - startedGame < 150000) {
       if (await dialogShown()) {
-        keptBeforeName = await page.evaluate(() => Module.filesKept);
         await page.keyboard.type('Web');
         await page.keyboard.press('Enter');
         named = true;
@@ -321,7 +322,15 @@ async function playTheGame(context, page, started) {
     }
   }
   assert.ok(named, 'a game scored and its name was asked for');
-  await page.waitForFunction((k) => Module.filesKept > k, keptBeforeName, { timeout: 30000 });
+  // The table's list follows the name; the table is saved once it is closed.
+  for (let i = 0; i < 20; i++) {
+    await page.waitForTimeout(500);
+    if (await page.evaluate((t) => FS.analyzePath(t).exists, table)) break;
+    if (await dialogShown()) await page.keyboard.press('Enter');
+  }
+  // The save asks for its copy as it ends; the copy holds it once it is done.
+  await page.waitForFunction((t) => FS.analyzePath(t).exists, table, { timeout: 30000 });
+  await page.waitForFunction(() => Module.keptUpTo >= Module.keepsAsked, null, { timeout: 30000 });
   const saved = await readTable();
   // (The file keeps the eleven best places, so a robot's score is not among
   // them: what is compared is the file the game wrote.)
