@@ -239,6 +239,10 @@ public:
         return e->status;
     }
 
+    // The watcher's keyboard, read while the game waits without reading it.
+    void SetWatcherKeyboard(InputDevice* keyboard) { watcherKeyboard_ = keyboard; }
+    InputDevice* WatcherKeyboard() const { return watcherKeyboard_; }
+
     // The watcher's Esc stops a replay.
     void WatchKeys(const uint8_t* keys) {
         if (options.watch && (keys[KEY_ESCAPE] & 0x80) != 0) {
@@ -572,6 +576,11 @@ public:
             report.stopped = true;
             Stop();
         }
+        uint8_t keys[256] = {};
+        if (!stopping_ && options.watch && watcherKeyboard_ != nullptr &&
+            Succeeded(watcherKeyboard_->GetDeviceState(256, keys))) {
+            WatchKeys(keys);
+        }
         return stopping_;
     }
     uint32_t GetLastError() override { return inner_->GetLastError(); }
@@ -614,6 +623,7 @@ private:
     WindowSystem* inner_;
     Mode mode_;
     RecordingWriter writer_;
+    InputDevice* watcherKeyboard_ = nullptr;
     RecordingContents contents_;
     RecCursor cursor_{contents_};
     RecEvent head_;
@@ -648,8 +658,15 @@ intptr_t RecordedDialogProc(WindowHandle dialog, uint32_t message, WParam wParam
 
 class RecordedDevice final : public InputDevice {
 public:
-    RecordedDevice(InputDevice* inner, InputDeviceKind kind) : inner_(inner), kind_(kind) {}
+    RecordedDevice(InputDevice* inner, InputDeviceKind kind) : inner_(inner), kind_(kind) {
+        if (g_recorder != nullptr && Keyboard() && inner_ != nullptr) {
+            g_recorder->SetWatcherKeyboard(inner_);
+        }
+    }
     ~RecordedDevice() override {
+        if (g_recorder != nullptr && g_recorder->WatcherKeyboard() == inner_) {
+            g_recorder->SetWatcherKeyboard(nullptr);
+        }
         if (inner_ != nullptr) {
             inner_->Release();
         }

@@ -120,6 +120,35 @@ TEST_F(WindowedReplayTest, ACutRecordingEndsEarlyWhereverItIsCut) {
     }
 }
 
+TEST_F(WindowedReplayTest, EscEndsAReplayDuringTheStartUpsWaits) {
+    // A tenth of the speed: the logo's wait alone lasts twelve seconds.
+    Child replay;
+    ASSERT_TRUE(replay.Start(
+        {binary_.string(), "--replay", (golden_ / "short.rec").string(), "--replay-speed", "0.1"},
+        Env(), data_, dir_ / "replay.log"));
+    const auto deadline = Clock::now() + milliseconds(60000);
+    std::string window;
+    while (Clock::now() < deadline && replay.Running() && window.empty()) {
+        const CommandResult r =
+            RunCommand({"xdotool", "search", "--name", "^Tumbaroo v1\\.0$"},
+                       MakeEnvironment({{"DISPLAY", display_.display()}}), dir_);
+        if (r.exitCode == 0 && !r.output.empty()) {
+            window = r.output.substr(0, r.output.find('\n'));
+        }
+        SleepMs(100);
+    }
+    ASSERT_FALSE(window.empty()) << ReadText(dir_ / "replay.log");
+    SleepMs(1500);  // the input devices are made during the logo
+    const auto env = MakeEnvironment({{"DISPLAY", display_.display()}});
+    RunCommand({"xdotool", "windowfocus", window}, env, dir_);
+    RunCommand({"xdotool", "keydown", "Escape", "sleep", "0.3", "keyup", "Escape"}, env, dir_);
+    const std::optional<int> code = replay.WaitExit(8000);
+    ASSERT_TRUE(code.has_value()) << "Esc did not end the replay";
+    EXPECT_EQ(*code, 0);
+    EXPECT_NE(ReadText(dir_ / "replay.log").find("replay stopped"), std::string::npos)
+        << ReadText(dir_ / "replay.log");
+}
+
 TEST_F(WindowedReplayTest, SigtermEndsAReplayDuringTheStartUpsWaits) {
     // A tenth of the speed: the logo's wait alone lasts twelve seconds.
     Child replay;
