@@ -21,6 +21,7 @@ constexpr Uint32 kLongestGapMs = 50;
 
 Uint32 g_lastPump = 0;
 bool g_pumped = false;
+Uint32 g_news = 0;  // moves with every look that found news, or could not tell
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The X connection of the main window, read through the X library SDL has
@@ -118,9 +119,20 @@ bool MustPump() {
 }  // namespace
 
 void SdlPumpEvents() {
-    if (MustPump() || XNews(0) != 0) {
+    const bool must = MustPump();
+    if (XNews(0) != 0) {
+        ++g_news;
+        Pump();
+    } else if (must) {
         Pump();
     }
+}
+
+Uint32 SdlXNewsMark() {
+    if (XNews(0) != 0) {
+        ++g_news;
+    }
+    return g_news;
 }
 
 bool SdlNextEvent(SDL_Event* event) {
@@ -137,6 +149,7 @@ bool SdlWaitForEvents(int ms) {
         return true;
     }
     if (SdlPadsOpen() || XNews(0) < 0) {
+        ++g_news;
         return SDL_WaitEventTimeout(nullptr, ms) == 1;
     }
     const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms > 0 ? ms : 0);
@@ -152,6 +165,7 @@ bool SdlWaitForEvents(int ms) {
         // At most until the pump is due again.
         const Uint32 left = std::min<Uint32>(end - now, kLongestGapMs);
         if (XNews(static_cast<int>(left)) > 0) {
+            ++g_news;
             Pump();
             if (Queued()) {
                 return true;

@@ -11,6 +11,11 @@
 // video drivers: always), or if the last pump was a while ago (signals,
 // SDL's own timers).
 void SdlPumpEvents();
+// A count that moves whenever something can have come from the X server
+// since its last reading: something is waiting now, a pump took what was, or
+// the connection is not known. The pointer only moves with news from X, so
+// its place need not be asked again while the count stands still.
+Uint32 SdlXNewsMark();
 // Takes the next event from SDL's queue after SdlPumpEvents; false when
 // there is none.
 bool SdlNextEvent(SDL_Event* event);

@@ -340,14 +340,19 @@ public:
         // asked (a round trip to the X server) at most every few milliseconds:
         // the main loop runs the steps of a shown frame one right after
         // another, and the first one's question serves them all; the next
-        // place asked gives the whole travel since.
+        // place asked gives the whole travel since. Nor is it asked again
+        // while nothing has come from the X server since the last question:
+        // a pointer that moves sends motion, so a still mouse costs no round trip.
+        const bool held = !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr;
         const Uint32 nowMs = SDL_GetTicks();
+        const Uint32 news = held ? SdlXNewsMark() : 0;
         const bool ask =
-            !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr &&
-            (!pointerAsked_ || SDL_TICKS_PASSED(nowMs, pointerAskedAt_ + kPointerAskMs));
+            held && (!pointerAsked_ || (news != pointerAskedNews_ &&
+                                        SDL_TICKS_PASSED(nowMs, pointerAskedAt_ + kPointerAskMs)));
         if (ask) {
             pointerAsked_ = true;
             pointerAskedAt_ = nowMs;
+            pointerAskedNews_ = news;
         }
         int pointerX = 0, pointerY = 0;
         const bool pointer = ask && SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
@@ -504,7 +509,8 @@ private:
     std::atomic<bool> lost_{false};  // set by the event watch on focus loss
     bool pointerAsked_ = false;      // the pointer's place was asked, at pointerAskedAt_
     Uint32 pointerAskedAt_ = 0;
-    bool pointerKnown_ = false;  // the pointer's place at the last read
+    Uint32 pointerAskedNews_ = 0;  // SdlXNewsMark at that question
+    bool pointerKnown_ = false;    // the pointer's place at the last read
     int pointerX_ = 0, pointerY_ = 0;
 };
 
