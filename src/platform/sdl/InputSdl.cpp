@@ -468,9 +468,12 @@ private:
                 keys[codes[sc]] = 0x80;
             }
         }
+        // Only a key seen pressed is taken (an exchange is a locked write; a
+        // press after the look is there for the next read).
         Gathered& g = Events();
         for (int code = 0; code < 256; ++code) {
-            if (g.keysPressed[code].exchange(false)) {
+            if (g.keysPressed[code].load(std::memory_order_relaxed) &&
+                g.keysPressed[code].exchange(false)) {
                 keys[code] = 0x80;
             }
         }
