@@ -92,6 +92,7 @@ public:
     void PumpEvents();
     // Turns one SDL event into window messages (or drops it).
     void Translate(const SDL_Event& event);
+    void TranslateWindowEvent(WindowRecord& record, uint8_t windowEvent, bool exclusive);
     // Sends a message straight to a window's procedure.
     LResult Send(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
     // Dispatches every queued message now (the modal loops), leaving WM_QUIT.
