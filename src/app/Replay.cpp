@@ -1,7 +1,8 @@
 // Recording and replaying games: a window system laid over the installed one
-// (clock, message queue, window procedure, boxes and dialogs) and input
-// devices laid over the game's keyboard and mouse. Recording passes every call
-// on and writes what came back; replaying answers from the file.
+// (clock, message queue, window procedure, boxes and dialogs), and the calls
+// that start and end a recording or replay. Recording passes every call on and
+// writes what came back; replaying answers from the file. The layers over the
+// input devices, the graphics and the sound are ReplayDevices.cpp.
 #include "Replay.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <thread>
 
 #include "RecordingFile.h"
+#include "ReplayParts.h"
+#include "WindowForwarder.h"
 #include "app/Files.h"
 #include "app/Recording.h"
 #include "platform/Graphics.h"
@@ -24,8 +27,6 @@
 #endif
 
 namespace {
-
-enum class Mode { Off, Record, Replay };
 
 // The window messages that change the game's state.
 bool StateMessage(uint32_t message) {
@@ -72,11 +73,11 @@ ReplayReport g_lastReport;
 LResult RecordedWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 intptr_t RecordedDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam);
 
-class Recorder final : public WindowSystem {
+class Recorder final : public WindowForwarder, public ReplayTap {
 public:
-    Recorder(WindowSystem* inner, Mode mode) : inner_(inner), mode_(mode) {}
+    Recorder(WindowSystem* inner, ReplayMode mode) : WindowForwarder(inner), mode_(mode) {}
 
-    Mode mode() const { return mode_; }
+    ReplayMode mode() const override { return mode_; }
     RecordingWriter& writer() { return writer_; }
     RecordingContents& contents() { return contents_; }
     ReplayOptions options;
@@ -146,18 +147,19 @@ public:
     void Stop() { stopping_ = true; }
     // A headless replay draws only its last frames: the recording's end is
     // this close (a few seconds of play), or the replay has stopped.
-    bool DrawingNow() const {
-        return mode_ != Mode::Replay || options.drawEveryFrame || stopping_ || EventsLeft() < 4000;
+    bool DrawingNow() const override {
+        return mode_ != ReplayMode::Replay || options.drawEveryFrame || stopping_ ||
+               EventsLeft() < 4000;
     }
 
     // ---- the game's state ----
 
     void OnFrame(uint32_t hash) {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             writer_.Frame(static_cast<uint8_t>(hash));
             return;
         }
-        if (mode_ != Mode::Replay || stopping_) {
+        if (mode_ != ReplayMode::Replay || stopping_) {
             return;
         }
         ++report.frames;
@@ -171,7 +173,7 @@ public:
     }
 
     uint32_t Seed(uint32_t real) {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             writer_.Seed(real);
             return real;
         }
@@ -182,7 +184,7 @@ public:
     // The kind of control the prompts name: kept at every question, as the
     // prompts may ask in the middle of a frame.
     ControlKind Control(ControlKind real) {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             writer_.Control(real);
             return real;
         }
@@ -194,8 +196,8 @@ public:
     }
 
     // Device call results: recorded, and given back in a replay.
-    Status DeviceResult(Status real) {
-        if (mode_ == Mode::Record) {
+    Status DeviceResult(Status real) override {
+        if (mode_ == ReplayMode::Record) {
             writer_.Result(real);
             return real;
         }
@@ -204,8 +206,8 @@ public:
     }
 
     // A keyboard reading of 256 bytes, or a mouse reading.
-    Status KeyboardRead(Status real, uint8_t* keys) {
-        if (mode_ == Mode::Record) {
+    Status KeyboardRead(Status real, uint8_t* keys) override {
+        if (mode_ == ReplayMode::Record) {
             writer_.Keys(real, Succeeded(real) ? keys : nullptr);
             return real;
         }
@@ -223,8 +225,8 @@ public:
         }
         return e->status;
     }
-    Status MouseRead(Status real, MouseState* mouse) {
-        if (mode_ == Mode::Record) {
+    Status MouseRead(Status real, MouseState* mouse) override {
+        if (mode_ == ReplayMode::Record) {
             writer_.Mouse(real, Succeeded(real) ? mouse : nullptr);
             return real;
         }
@@ -240,11 +242,11 @@ public:
     }
 
     // The watcher's keyboard, read while the game waits without reading it.
-    void SetWatcherKeyboard(InputDevice* keyboard) { watcherKeyboard_ = keyboard; }
-    InputDevice* WatcherKeyboard() const { return watcherKeyboard_; }
+    void SetWatcherKeyboard(InputDevice* keyboard) override { watcherKeyboard_ = keyboard; }
+    InputDevice* WatcherKeyboard() const override { return watcherKeyboard_; }
 
     // The watcher's Esc stops a replay.
-    void WatchKeys(const uint8_t* keys) {
+    void WatchKeys(const uint8_t* keys) override {
         if (options.watch && (keys[KEY_ESCAPE] & 0x80) != 0) {
             report.stopped = true;
             Stop();
@@ -254,7 +256,7 @@ public:
     // ---- the window procedure ----
 
     LResult OnWindowMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             if (StateMessage(message)) {
                 writer_.Message(message, wParam, lParam);
             }
@@ -287,9 +289,6 @@ public:
         ours.proc = RecordedWindowProc;
         return inner_->RegisterClassEx(ours);
     }
-    bool UnregisterClass(const char* className, ModuleHandle instance) override {
-        return inner_->UnregisterClass(className, instance);
-    }
     WindowHandle CreateWindowEx(uint32_t exStyle, const char* className, const char* title,
                                 uint32_t style, int x, int y, int width, int height,
                                 WindowHandle parent, ModuleHandle instance) override {
@@ -297,32 +296,10 @@ public:
                                          parent, instance);
         return window_;
     }
-    bool ShowWindow(WindowHandle window, int command) override {
-        return inner_->ShowWindow(window, command);
-    }
-    bool UpdateWindow(WindowHandle window) override { return inner_->UpdateWindow(window); }
-    bool GetWindowRect(WindowHandle window, Rect* rect) override {
-        return inner_->GetWindowRect(window, rect);
-    }
-    bool GetClientRect(WindowHandle window, Rect* rect) override {
-        return inner_->GetClientRect(window, rect);
-    }
-    bool MoveWindow(WindowHandle window, int x, int y, int width, int height,
-                    bool repaint) override {
-        return inner_->MoveWindow(window, x, y, width, height, repaint);
-    }
-    WindowHandle GetDesktopWindow() override { return inner_->GetDesktopWindow(); }
-    IconHandle LoadIcon(ModuleHandle instance, int id) override {
-        return inner_->LoadIcon(instance, id);
-    }
-    CursorHandle LoadCursor(ModuleHandle instance, int id) override {
-        return inner_->LoadCursor(instance, id);
-    }
-    CursorHandle SetCursor(CursorHandle cursor) override { return inner_->SetCursor(cursor); }
 
     bool PeekMessage(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
                      uint32_t removeFlags) override {
-        if (mode_ != Mode::Replay) {
+        if (mode_ != ReplayMode::Replay) {
             return inner_->PeekMessage(msg, window, filterMin, filterMax, removeFlags);
         }
         // The real window's messages are handled here (its paint, the
@@ -356,7 +333,7 @@ public:
         return true;
     }
     int GetMessage(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax) override {
-        if (mode_ != Mode::Replay) {
+        if (mode_ != ReplayMode::Replay) {
             return inner_->GetMessage(msg, window, filterMin, filterMax);
         }
         *msg = Msg{};
@@ -368,37 +345,30 @@ public:
         return 1;
     }
     bool TranslateMessage(const Msg* msg) override {
-        return mode_ == Mode::Replay ? true : inner_->TranslateMessage(msg);
+        return mode_ == ReplayMode::Replay ? true : inner_->TranslateMessage(msg);
     }
     LResult DispatchMessage(const Msg* msg) override {
-        return mode_ == Mode::Replay ? 0 : inner_->DispatchMessage(msg);
+        return mode_ == ReplayMode::Replay ? 0 : inner_->DispatchMessage(msg);
     }
     void PostQuitMessage(int exitCode) override {
-        if (mode_ == Mode::Replay) {
+        if (mode_ == ReplayMode::Replay) {
             quitPosted_ = true;
             quitCode_ = exitCode;
             return;
         }
         inner_->PostQuitMessage(exitCode);
     }
-    LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam,
-                          LParam lParam) override {
-        return inner_->DefWindowProc(window, message, wParam, lParam);
-    }
-    bool ValidateRect(WindowHandle window, const Rect* rect) override {
-        return inner_->ValidateRect(window, rect);
-    }
 
     int MessageBox(WindowHandle owner, const char* text, const char* title,
                    uint32_t style) override {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             ++modal_;
             const int button = inner_->MessageBox(owner, text, title, style);
             --modal_;
             writer_.Box(button);
             return button;
         }
-        if (mode_ != Mode::Replay) {
+        if (mode_ != ReplayMode::Replay) {
             return inner_->MessageBox(owner, text, title, style);
         }
         DeliverMessages();
@@ -417,7 +387,7 @@ public:
 
     intptr_t DialogBoxParam(ModuleHandle instance, const DialogTemplate& dialog, WindowHandle owner,
                             DialogProc proc, LParam initParam) override {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             DialogProc outer = dialogProc_;
             dialogProc_ = proc;
             ++modal_;
@@ -428,7 +398,7 @@ public:
             writer_.DialogEnd(result);
             return result;
         }
-        if (mode_ != Mode::Replay) {
+        if (mode_ != ReplayMode::Replay) {
             return inner_->DialogBoxParam(instance, dialog, owner, proc, initParam);
         }
         // The dialog's procedure gets the recorded messages; what it sets is
@@ -468,7 +438,7 @@ public:
     uint32_t GetDlgItemText(WindowHandle dialog, int id, char* buffer, int maxCount) override {
         if (dialog != kReplayDialog) {
             const uint32_t got = inner_->GetDlgItemText(dialog, id, buffer, maxCount);
-            if (mode_ == Mode::Record) {
+            if (mode_ == ReplayMode::Record) {
                 writer_.DialogText(buffer != nullptr && maxCount > 0 ? std::string(buffer, got)
                                                                      : std::string());
             }
@@ -497,49 +467,26 @@ public:
     }
 
     // The window's shape changes nothing in the game: passed on in every mode.
-    bool GetWindowShape(WindowHandle window, WindowShape* shape) override {
-        return inner_->GetWindowShape(window, shape);
-    }
-    bool SetWindowShape(WindowHandle window, const WindowShape& shape) override {
-        return inner_->SetWindowShape(window, shape);
-    }
 
-    int32_t RegOpenKey(RegKeyHandle root, const char* subKey, RegKeyHandle* key) override {
-        return inner_->RegOpenKey(root, subKey, key);
-    }
-    int32_t RegQueryValueEx(RegKeyHandle key, const char* valueName, uint8_t* data,
-                            uint32_t* dataSize) override {
-        return inner_->RegQueryValueEx(key, valueName, data, dataSize);
-    }
-    int32_t RegCloseKey(RegKeyHandle key) override { return inner_->RegCloseKey(key); }
-
-    uint32_t GetCurrentDirectory(uint32_t bufferLength, char* buffer) override {
-        return inner_->GetCurrentDirectory(bufferLength, buffer);
-    }
-    uint32_t TimeBeginPeriod(uint32_t periodMs) override {
-        return inner_->TimeBeginPeriod(periodMs);
-    }
     // The loop's pacing waits on a clock of its own; it decides when frames
     // run, never what happens in them (the clock reads are recorded). A
     // replay does not wait: it keeps the recorded time itself.
-    uint64_t TimeGetMicroseconds() override { return inner_->TimeGetMicroseconds(); }
     bool WaitUntil(uint64_t deadline, bool wakeOnEvent) override {
-        if (mode_ == Mode::Replay) {
+        if (mode_ == ReplayMode::Replay) {
             return false;
         }
         return inner_->WaitUntil(deadline, wakeOnEvent);
     }
-    uint32_t GetRefreshRate(WindowHandle window) override { return inner_->GetRefreshRate(window); }
 
     uint32_t TimeGetTime() override {
-        if (mode_ == Mode::Record) {
+        if (mode_ == ReplayMode::Record) {
             const uint32_t now = inner_->TimeGetTime();
             if (modal_ == 0) {
                 writer_.Clock(now);
             }
             return now;
         }
-        if (mode_ != Mode::Replay || modal_ > 0) {
+        if (mode_ != ReplayMode::Replay || modal_ > 0) {
             return inner_->TimeGetTime();
         }
         const RecEvent* e = Take(RecEventKind::Clock);
@@ -560,7 +507,7 @@ public:
         return value;
     }
     void Sleep(uint32_t ms) override {
-        if (mode_ != Mode::Replay) {
+        if (mode_ != ReplayMode::Replay) {
             inner_->Sleep(ms);
         }
         // A replay keeps the recorded time itself (Pace).
@@ -569,7 +516,7 @@ public:
     // asks the game to close wherever it waits, as does the watcher closing
     // the window or ending the program (SIGTERM, SIGINT).
     bool CloseRequested() override {
-        if (mode_ != Mode::Replay) {
+        if (mode_ != ReplayMode::Replay) {
             return inner_->CloseRequested();
         }
         if (!stopping_ && inner_->CloseRequested()) {
@@ -582,17 +529,6 @@ public:
             WatchKeys(keys);
         }
         return stopping_;
-    }
-    uint32_t GetLastError() override { return inner_->GetLastError(); }
-    ModuleHandle GetModuleHandle(const char* moduleName) override {
-        return inner_->GetModuleHandle(moduleName);
-    }
-    Status CoInitialize() override { return inner_->CoInitialize(); }
-    void CoUninitialize() override { inner_->CoUninitialize(); }
-    const char* ErrorString(Status code) override { return inner_->ErrorString(code); }
-    const char* ErrorDescription(Status code) override { return inner_->ErrorDescription(code); }
-    void Trace(const char* file, int line, Status code, const char* text) override {
-        inner_->Trace(file, line, code, text);
     }
 
     WindowSystem* inner() const { return inner_; }
@@ -620,8 +556,7 @@ private:
         }
     }
 
-    WindowSystem* inner_;
-    Mode mode_;
+    ReplayMode mode_;
     RecordingWriter writer_;
     InputDevice* watcherKeyboard_ = nullptr;
     RecordingContents contents_;
@@ -654,356 +589,6 @@ intptr_t RecordedDialogProc(WindowHandle dialog, uint32_t message, WParam wParam
     return g_recorder != nullptr ? g_recorder->OnDialogMessage(dialog, message, wParam, lParam) : 0;
 }
 
-// ---- the input devices ----
-
-class RecordedDevice final : public InputDevice {
-public:
-    RecordedDevice(InputDevice* inner, InputDeviceKind kind) : inner_(inner), kind_(kind) {
-        if (g_recorder != nullptr && Keyboard() && inner_ != nullptr) {
-            g_recorder->SetWatcherKeyboard(inner_);
-        }
-    }
-    ~RecordedDevice() override {
-        if (g_recorder != nullptr && g_recorder->WatcherKeyboard() == inner_) {
-            g_recorder->SetWatcherKeyboard(nullptr);
-        }
-        if (inner_ != nullptr) {
-            inner_->Release();
-        }
-    }
-
-    Status SetDataFormat(const InputDataFormat* format) override {
-        return Call([&] { return inner_->SetDataFormat(format); }, true);
-    }
-    Status SetCooperativeLevel(WindowHandle window, uint32_t flags) override {
-        // A replay never holds the watcher's mouse.
-        return Call([&] { return inner_->SetCooperativeLevel(window, flags); }, Keyboard());
-    }
-    Status Acquire() override {
-        return Call([&] { return inner_->Acquire(); }, Keyboard());
-    }
-    Status Unacquire() override {
-        return Call([&] { return inner_->Unacquire(); }, Keyboard());
-    }
-    Status GetDeviceState(uint32_t size, void* data) override {
-        Recorder* r = g_recorder;
-        const bool replay = r != nullptr && r->mode() == Mode::Replay;
-        if (!replay) {
-            const Status real = inner_ != nullptr ? inner_->GetDeviceState(size, data) : ERR_FAIL;
-            if (r == nullptr || data == nullptr) {
-                return real;
-            }
-            if (Keyboard() && size == 256) {
-                return r->KeyboardRead(real, static_cast<uint8_t*>(data));
-            }
-            if (!Keyboard() && size == sizeof(MouseState)) {
-                return r->MouseRead(real, static_cast<MouseState*>(data));
-            }
-            return real;
-        }
-        if (data == nullptr) {
-            return ERR_INVALIDARG;
-        }
-        if (Keyboard() && size == 256) {
-            uint8_t watcher[256] = {};
-            if (inner_ != nullptr && Succeeded(inner_->GetDeviceState(256, watcher))) {
-                r->WatchKeys(watcher);
-            }
-            return r->KeyboardRead(0, static_cast<uint8_t*>(data));
-        }
-        if (!Keyboard() && size == sizeof(MouseState)) {
-            return r->MouseRead(0, static_cast<MouseState*>(data));
-        }
-        return ERR_INVALIDARG;
-    }
-
-private:
-    bool Keyboard() const { return kind_ == INPUTDEV_SYSKEYBOARD; }
-
-    // A device call: recorded; in a replay the recorded result is the
-    // answer, and the real device is asked only when `alsoReal`.
-    template <typename F>
-    Status Call(F real, bool alsoReal) {
-        Recorder* r = g_recorder;
-        const bool replay = r != nullptr && r->mode() == Mode::Replay;
-        Status result = ERR_FAIL;
-        if (inner_ != nullptr && (!replay || alsoReal)) {
-            result = real();
-        }
-        return r != nullptr ? r->DeviceResult(result) : result;
-    }
-
-    InputDevice* inner_;
-    InputDeviceKind kind_;
-};
-
-class RecordedSystem final : public InputSystem {
-public:
-    explicit RecordedSystem(InputSystem* inner) : inner_(inner) {}
-    ~RecordedSystem() override { inner_->Release(); }
-
-    Status CreateDevice(InputDeviceKind kind, InputDevice** device) override {
-        if (device == nullptr) {
-            return inner_->CreateDevice(kind, device);
-        }
-        InputDevice* real = nullptr;
-        Status result = inner_->CreateDevice(kind, &real);
-        if (Failed(result)) {
-            real = nullptr;
-        }
-        if (g_recorder != nullptr) {
-            result = g_recorder->DeviceResult(result);
-        }
-        *device = nullptr;
-        if (Failed(result)) {
-            if (real != nullptr) {
-                real->Release();
-            }
-            return result;
-        }
-        auto* recorded = new (std::nothrow) RecordedDevice(real, kind);
-        if (recorded == nullptr) {
-            if (real != nullptr) {
-                real->Release();
-            }
-            return ERR_OUTOFMEMORY;
-        }
-        *device = recorded;
-        return result;
-    }
-
-private:
-    InputSystem* inner_;
-};
-
-// ---- a headless replay's drawing ----
-
-// Every frame of a headless replay runs the whole game, but only the last
-// ones are drawn (the hash is of the last); the frames before them give their
-// draw calls to nobody. Everything else reaches the device as usual.
-bool Drawing() {
-    return g_recorder == nullptr || g_recorder->DrawingNow();
-}
-
-class LastFramesFont final : public GfxFont {
-public:
-    explicit LastFramesFont(GfxFont* inner) : inner_(inner) {}
-    ~LastFramesFont() override { inner_->Release(); }
-    int DrawText(const char* text, int count, const Rect* rect, uint32_t format,
-                 uint32_t colour) override {
-        return Drawing() ? inner_->DrawText(text, count, rect, format, colour)
-                         : (rect != nullptr ? rect->bottom - rect->top : 0);
-    }
-
-private:
-    GfxFont* inner_;
-};
-
-class LastFramesDevice final : public GfxDevice {
-public:
-    explicit LastFramesDevice(GfxDevice* inner) : inner_(inner) {}
-    ~LastFramesDevice() override { inner_->Release(); }
-    Status Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour, float z,
-                 uint32_t stencil) override {
-        return Drawing() ? inner_->Clear(rectCount, rects, flags, colour, z, stencil) : 0;
-    }
-    Status BeginScene() override { return inner_->BeginScene(); }
-    Status EndScene() override { return inner_->EndScene(); }
-    Status Present(const Rect* source, const Rect* dest, WindowHandle overrideWindow,
-                   const void* dirtyRegion) override {
-        return Drawing() ? inner_->Present(source, dest, overrideWindow, dirtyRegion) : 0;
-    }
-    Status SetPresentInterval(uint32_t interval) override {
-        return inner_->SetPresentInterval(interval);
-    }
-    Status SetTransform(TransformKind kind, const Matrix4* matrix) override {
-        return inner_->SetTransform(kind, matrix);
-    }
-    Status SetRenderState(RenderStateKind state, uint32_t value) override {
-        return inner_->SetRenderState(state, value);
-    }
-    Status GetRenderState(RenderStateKind state, uint32_t* value) override {
-        return inner_->GetRenderState(state, value);
-    }
-    Status SetTextureStageState(uint32_t stage, TextureStageStateKind kind,
-                                uint32_t value) override {
-        return inner_->SetTextureStageState(stage, kind, value);
-    }
-    Status SetTexture(uint32_t stage, GfxTexture* texture) override {
-        return inner_->SetTexture(stage, texture);
-    }
-    Status SetVertexShader(uint32_t fvf) override { return inner_->SetVertexShader(fvf); }
-    Status SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t stride) override {
-        return inner_->SetStreamSource(stream, buffer, stride);
-    }
-    Status DrawPrimitive(PrimitiveType type, uint32_t startVertex,
-                         uint32_t primitiveCount) override {
-        return Drawing() ? inner_->DrawPrimitive(type, startVertex, primitiveCount) : 0;
-    }
-    Status CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool,
-                              GfxVertexBuffer** buffer) override {
-        return inner_->CreateVertexBuffer(length, usage, fvf, pool, buffer);
-    }
-    Status CreateTextureFromFile(const char* path, uint32_t width, uint32_t height,
-                                 uint32_t mipLevels, uint32_t usage, PixelFormat format,
-                                 MemoryPool pool, uint32_t filter, uint32_t mipFilter,
-                                 uint32_t colourKey, GfxTexture** texture) override {
-        return inner_->CreateTextureFromFile(path, width, height, mipLevels, usage, format, pool,
-                                             filter, mipFilter, colourKey, texture);
-    }
-    Status CreateFont(const FontDesc& desc, GfxFont** font) override {
-        const Status result = inner_->CreateFont(desc, font);
-        if (Succeeded(result) && font != nullptr && *font != nullptr) {
-            auto* wrapped = new (std::nothrow) LastFramesFont(*font);
-            if (wrapped == nullptr) {
-                (*font)->Release();
-                *font = nullptr;
-                return ERR_OUTOFMEMORY;
-            }
-            *font = wrapped;
-        }
-        return result;
-    }
-
-private:
-    GfxDevice* inner_;
-};
-
-class LastFramesSystem final : public GfxSystem {
-public:
-    explicit LastFramesSystem(GfxSystem* inner) : inner_(inner) {}
-    ~LastFramesSystem() override { inner_->Release(); }
-    Status GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) override {
-        return inner_->GetAdapterDisplayMode(adapter, mode);
-    }
-    Status CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow,
-                        uint32_t behaviourFlags, PresentParams* params,
-                        GfxDevice** device) override {
-        const Status result =
-            inner_->CreateDevice(adapter, deviceType, focusWindow, behaviourFlags, params, device);
-        if (Succeeded(result) && device != nullptr && *device != nullptr) {
-            auto* wrapped = new (std::nothrow) LastFramesDevice(*device);
-            if (wrapped == nullptr) {
-                (*device)->Release();
-                *device = nullptr;
-                return ERR_OUTOFMEMORY;
-            }
-            *device = wrapped;
-        }
-        return result;
-    }
-
-private:
-    GfxSystem* inner_;
-};
-
-// ---- the sounds a replay plays, listed for the golden tests ----
-
-class SoundList {
-public:
-    bool Open(const std::string& path) {
-        file_ = std::fopen(path.c_str(), "w");
-        return file_ != nullptr;
-    }
-    ~SoundList() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    void Play(uint32_t frame, int buffer, int32_t volume, int32_t pan, uint32_t frequency,
-              uint32_t flags) {
-        if (file_ != nullptr) {
-            std::fprintf(file_, "frame %u buffer %d volume %d pan %d frequency %u%s\n", frame,
-                         buffer, volume, pan, frequency, flags != 0 ? " looping" : "");
-        }
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-};
-SoundList* g_soundList = nullptr;
-int g_soundBuffers = 0;
-
-class ListedBuffer final : public SoundBuffer {
-public:
-    ListedBuffer(SoundBuffer* inner, int index) : inner_(inner), index_(index) {}
-    ~ListedBuffer() override { inner_->Release(); }
-    Status QueryBuffer8(SoundBuffer** buffer8) override {
-        AddRef();
-        *buffer8 = this;
-        return 0;
-    }
-    Status SetFormat(const WaveFormat* format) override { return inner_->SetFormat(format); }
-    Status Play(uint32_t reserved, uint32_t priority, uint32_t flags) override {
-        if (g_soundList != nullptr) {
-            g_soundList->Play(CurrentReplayReport().frames, index_, volume_, pan_, frequency_,
-                              flags);
-        }
-        return inner_->Play(reserved, priority, flags);
-    }
-    Status Stop() override { return inner_->Stop(); }
-    Status SetCurrentPosition(uint32_t bytePosition) override {
-        return inner_->SetCurrentPosition(bytePosition);
-    }
-    Status SetVolume(int32_t hundredthsDb) override {
-        volume_ = hundredthsDb;
-        return inner_->SetVolume(hundredthsDb);
-    }
-    Status SetPan(int32_t pan) override {
-        pan_ = pan;
-        return inner_->SetPan(pan);
-    }
-    Status SetFrequency(uint32_t samplesPerSec) override {
-        frequency_ = samplesPerSec;
-        return inner_->SetFrequency(samplesPerSec);
-    }
-    Status Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1, void** region2,
-                uint32_t* bytes2, uint32_t flags) override {
-        return inner_->Lock(offset, bytes, region1, bytes1, region2, bytes2, flags);
-    }
-    Status Unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) override {
-        return inner_->Unlock(region1, bytes1, region2, bytes2);
-    }
-
-private:
-    SoundBuffer* inner_;
-    int index_;
-    int32_t volume_ = 0;
-    int32_t pan_ = 0;
-    uint32_t frequency_ = 0;
-};
-
-class ListedDevice final : public SoundDevice {
-public:
-    explicit ListedDevice(SoundDevice* inner) : inner_(inner) {}
-    ~ListedDevice() override { inner_->Release(); }
-    Status SetCooperativeLevel(WindowHandle window, uint32_t level) override {
-        return inner_->SetCooperativeLevel(window, level);
-    }
-    Status CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer) override {
-        const Status result = inner_->CreateSoundBuffer(desc, buffer);
-        if (Succeeded(result) && buffer != nullptr && *buffer != nullptr) {
-            auto* listed = new (std::nothrow) ListedBuffer(*buffer, g_soundBuffers++);
-            if (listed == nullptr) {
-                (*buffer)->Release();
-                *buffer = nullptr;
-                return ERR_OUTOFMEMORY;
-            }
-            *buffer = listed;
-        }
-        return result;
-    }
-    Status CreateMusicStream(const char* path, MusicStream** stream) override {
-        return inner_->CreateMusicStream(path, stream);
-    }
-    Status SetEffectsVolume(int32_t hundredthsDb) override {
-        return inner_->SetEffectsVolume(hundredthsDb);
-    }
-
-private:
-    SoundDevice* inner_;
-};
-
 // The high-score file as the recorded game starts with it (at most the
 // 65535 bytes a recording keeps of it).
 std::string ReadStartTable(const std::string& path) {
@@ -1017,7 +602,7 @@ std::string ReadStartTable(const std::string& path) {
     return text;
 }
 
-bool Begin(Mode mode) {
+bool Begin(ReplayMode mode) {
     if (g_recorder != nullptr) {
         return false;
     }
@@ -1026,6 +611,10 @@ bool Begin(Mode mode) {
 }
 
 }  // namespace
+
+ReplayTap* RunningReplay() {
+    return g_recorder;
+}
 
 uint32_t RandomSeed() {
     const auto real = static_cast<uint32_t>(std::time(nullptr));
@@ -1038,38 +627,12 @@ void NoteFrameState(uint32_t stateHash) {
     }
 }
 
-InputSystem* RecordedInputSystem(InputSystem* system) {
-    if (g_recorder == nullptr || system == nullptr) {
-        return system;
-    }
-    auto* recorded = new (std::nothrow) RecordedSystem(system);
-    if (recorded == nullptr) {
-        system->Release();
-    }
-    return recorded;
-}
-
-SoundDevice* ListedSoundDevice(SoundDevice* device) {
-    if (g_soundList == nullptr || device == nullptr) {
-        return device;
-    }
-    auto* listed = new (std::nothrow) ListedDevice(device);
-    if (listed == nullptr) {
-        device->Release();
-    }
-    return listed;
-}
-
 GfxSystem* ReplayGfxSystem(GfxSystem* system) {
-    if (g_recorder == nullptr || g_recorder->mode() != Mode::Replay ||
+    if (g_recorder == nullptr || g_recorder->mode() != ReplayMode::Replay ||
         g_recorder->options.drawEveryFrame || system == nullptr) {
         return system;
     }
-    auto* wrapped = new (std::nothrow) LastFramesSystem(system);
-    if (wrapped == nullptr) {
-        system->Release();
-    }
-    return wrapped;
+    return NewLastFramesSystem(system);
 }
 
 ControlKind RecordedControlKind(ControlKind kind) {
@@ -1082,7 +645,7 @@ bool StartRecording(const std::string& path, const std::string& dataDir,
     header.gameVersion = TUMBAROO_VERSION;
     header.dataChecksum = DataFilesChecksum(dataDir);
     header.startTable = tablePath.empty() ? std::string() : ReadStartTable(tablePath);
-    if (!Begin(Mode::Record)) {
+    if (!Begin(ReplayMode::Record)) {
         *error = "a recording or replay is already running";
         return false;
     }
@@ -1112,19 +675,13 @@ bool StartReplay(const std::string& path, const std::string& dataDir, const Repl
         *error = path + ": recorded with other data files than those in " + dataDir;
         return false;
     }
-    if (!Begin(Mode::Replay)) {
+    if (!Begin(ReplayMode::Replay)) {
         *error = "a recording or replay is already running";
         return false;
     }
-    if (!options.soundsFile.empty()) {
-        g_soundList = new SoundList;
-        if (!g_soundList->Open(options.soundsFile)) {
-            *error = "cannot write " + options.soundsFile;
-            delete g_soundList;
-            g_soundList = nullptr;
-            return false;
-        }
-        g_soundBuffers = 0;
+    if (!options.soundsFile.empty() && !OpenSoundList(options.soundsFile)) {
+        *error = "cannot write " + options.soundsFile;
+        return false;
     }
     *startTable = contents.header.startTable;
     g_recorder->contents() = std::move(contents);
@@ -1142,7 +699,7 @@ void FinishRecording() {
         return;
     }
     g_recorder->writer().Close();
-    if (g_recorder->mode() == Mode::Replay && g_recorder->AtEnd()) {
+    if (g_recorder->mode() == ReplayMode::Replay && g_recorder->AtEnd()) {
         g_recorder->report.reachedEnd = true;
     }
     InstallWindowSystem(g_recorder->inner());
