@@ -265,6 +265,53 @@ void ReinitMouse(bool shared) {
     }
 }
 
+namespace {
+
+// What the frame's click and the pause key do to the state they find: a flip
+// in play, the end of a pause, the launch, the next clown after a death, the
+// menu's hand cursor.
+void ApplyClick(bool click, bool pauseKey) {
+    switch (g_gameState) {
+        case STATE_RUNNING:
+            g_flipRequest = click;
+            break;
+        case STATE_PAUSED:
+            if (pauseKey || click) {
+                if (!g_pauseLatch) {
+                    g_gameState = (g_lastState == STATE_INACTIVE || g_lastState == STATE_GNONE)
+                                      ? STATE_RUNNING
+                                      : g_lastState;
+                    g_lastState = STATE_GNONE;
+                    g_clickBlockUntil = g_frameTime + kClickBlockMs;
+                    g_pauseLatch = true;
+                    ReinitMouse(false);
+                    return;
+                }
+            } else {
+                g_pauseLatch = false;
+            }
+            break;
+        case STATE_BEGIN:
+            if (click) {
+                g_gameState = STATE_RUNNING;
+            }
+            break;
+        case STATE_CLOWNDEATH:
+            if (click && g_lives > 0) {
+                ResetClowns();
+                g_gameState = STATE_RUNNING;
+            }
+            break;
+        case STATE_MENU:
+            MoveHandCursor(click);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void ProcessInput() {
     if (g_gameState == STATE_INACTIVE) {
         return;
@@ -355,41 +402,5 @@ void ProcessInput() {
         }
     }
 
-    switch (g_gameState) {
-        case STATE_RUNNING:
-            g_flipRequest = click;
-            break;
-        case STATE_PAUSED:
-            if (pauseKey || click) {
-                if (!g_pauseLatch) {
-                    g_gameState = (g_lastState == STATE_INACTIVE || g_lastState == STATE_GNONE)
-                                      ? STATE_RUNNING
-                                      : g_lastState;
-                    g_lastState = STATE_GNONE;
-                    g_clickBlockUntil = g_frameTime + kClickBlockMs;
-                    g_pauseLatch = true;
-                    ReinitMouse(false);
-                    return;
-                }
-            } else {
-                g_pauseLatch = false;
-            }
-            break;
-        case STATE_BEGIN:
-            if (click) {
-                g_gameState = STATE_RUNNING;
-            }
-            break;
-        case STATE_CLOWNDEATH:
-            if (click && g_lives > 0) {
-                ResetClowns();
-                g_gameState = STATE_RUNNING;
-            }
-            break;
-        case STATE_MENU:
-            MoveHandCursor(click);
-            break;
-        default:
-            break;
-    }
+    ApplyClick(click, pauseKey);
 }
