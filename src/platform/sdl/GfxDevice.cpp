@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "../common/Picture.h"
 #include "GfxDeviceSdl.h"
@@ -220,7 +221,9 @@ Status SdlGfxDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
     if (stage >= kStages) {
         return ERR_INVALIDCALL;
     }
-    if (texture != nullptr && dynamic_cast<SdlGfxTexture*>(texture) == nullptr) {
+    // The classes are final: comparing the type is enough, and far cheaper
+    // than a cast on every draw.
+    if (texture != nullptr && typeid(*texture) != typeid(SdlGfxTexture)) {
         return ERR_INVALIDCALL;  // not one of this service's textures
     }
     textures_[stage] = static_cast<SdlGfxTexture*>(texture);
@@ -241,7 +244,7 @@ Status SdlGfxDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, u
     if (stream != 0) {
         return ERR_INVALIDCALL;
     }
-    if (buffer != nullptr && dynamic_cast<SdlVertexBuffer*>(buffer) == nullptr) {
+    if (buffer != nullptr && typeid(*buffer) != typeid(SdlVertexBuffer)) {
         return ERR_INVALIDCALL;
     }
     stream_ = static_cast<SdlVertexBuffer*>(buffer);

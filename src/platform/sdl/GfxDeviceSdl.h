@@ -72,7 +72,7 @@ struct RecordedTriangles {
 bool ReadTriangles(const DrawList& list, const DrawCommand& command, RecordedTriangles* out,
                    std::vector<ScreenVertex>* vertices, size_t limit = SIZE_MAX);
 
-class SdlVertexBuffer : public GfxVertexBuffer {
+class SdlVertexBuffer final : public GfxVertexBuffer {
 public:
     explicit SdlVertexBuffer(uint32_t length) : bytes(length, 0) {}
 

@@ -29,7 +29,7 @@ Status DecodeDds(const uint8_t* data, size_t size, DecodedPicture* out);
 // (picture::ReadWholeFile).
 Status LoadPictureFile(const char* path, DecodedPicture* out);
 
-class SdlGfxTexture : public GfxTexture {
+class SdlGfxTexture final : public GfxTexture {
 public:
     SdlGfxTexture(SDL_Texture* texture, uint32_t width, uint32_t height);
     ~SdlGfxTexture() override;
