@@ -4,8 +4,10 @@
 //     canvas, in that order (each compared with its picture from the page's
 //     own data);
 //   - NEW GAME and clicks start a game and send a clown in, with the mouse
-//     held by the game; the game is played to its end (a score gets a name
-//     in the name dialog) and the table it saved is there after a reload;
+//     held by the game; the game is played to its end over a table of low
+//     scores kept in the page's storage beforehand, its score gets a name in
+//     the name dialog, and after a reload the table holds that name and
+//     score in their place among the others;
 //   - each golden recording replayed in the page ends as the desktop game's
 //     headless replay does (tests/replay/golden/*.out).
 // Prints the load times, the frame rate in play and the page's CPU time as
@@ -157,8 +159,51 @@ async function canvasPoint(page, x, y) {
   return [box.x + (x * box.width) / 640, box.y + (y * box.height) / 480];
 }
 
-test('the page shows the logo, the splash and the menu; a game played to its end keeps its table across a reload', async () => {
+// The high-score table in the page's storage, and its file as the game
+// writes and reads it: "Version 6", then a name line and a score line for
+// each entry k, the name's bytes raised by k + 1 and the score stored as
+// score x (name length + 11 - k).
+const kTable = '/home/web_user/.local/share/tumbaroo/hiscores.txt';
+function tableFile(entries) {
+  const bytes = [...Buffer.from('Version 6\n')];
+  entries.forEach(([name, score], k) => {
+    const n = Buffer.from(name);
+    bytes.push(...n.map((b) => b + k + 1), 0x0a, ...Buffer.from(`${score * (n.length + 11 - k) | 0}\n`));
+  });
+  return bytes;
+}
+function tableEntries(bytes) {
+  const lines = Buffer.from(bytes).toString('latin1').split('\n');
+  assert.match(lines[0], /^Version 6$/, 'the file is a table');
+  const entries = [];
+  for (let k = 0; 2 * k + 2 < lines.length; k++) {
+    const name = Buffer.from(lines[1 + 2 * k], 'latin1').map((b) => b - k - 1).toString('latin1');
+    entries.push([name, (Number(lines[2 + 2 * k]) >>> 0) / (name.length + 11 - k)]);
+  }
+  return entries;
+}
+// Ten places a robot's score beats (any score above 0 is asked a name for:
+// the places below them score nothing).
+const kLowTable = Array.from({ length: 10 }, (_, k) => [`Low ${k + 1}`, 10 - k]);
+
+// Puts the table of low scores into the page's storage, where the next page
+// finds it as a player's earlier games left it.
+async function keepLowTable(context) {
+  const page = await openPage(context);
+  await page.waitForFunction(() => typeof Module === 'object' && Module.calledRun === true, null,
+    { timeout: 60000 });
+  const err = await page.evaluate(([t, bytes]) => new Promise((resolve) => {
+    FS.mkdirTree(t.slice(0, t.lastIndexOf('/')));
+    FS.writeFile(t, new Uint8Array(bytes));
+    FS.syncfs(false, (e) => resolve(e ? String(e) : null));
+  }), [kTable, tableFile(kLowTable)]);
+  assert.equal(err, null, 'the low table is in the page\'s storage');
+  await page.close();
+}
+
+test('the page shows the logo, the splash and the menu; a game played to its end keeps its score in the table across a reload', async () => {
   const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
+  await keepLowTable(context);
   const started = Date.now();  // the navigation's start
   const page = await openPage(context);
   try {
@@ -201,8 +246,8 @@ async function playTheGame(context, page, started) {
   console.log(`figure: navigation to logo ${seen[kLogo]} ms, splash ${seen[kSplash]} ms, menu ${seen[kMenu]} ms`);
   assert.deepEqual(order, [kLogo, kSplash, kMenu]);
 
-  // NEW GAME: its sign is moved to with the hand and clicked. The first game
-  // opens the instructions box (its own loop), which Enter closes.
+  // NEW GAME: its sign is moved to with the hand and clicked. (A player's
+  // very first game opens the instructions box; with a table kept, none.)
   await page.mouse.move(...(await canvasPoint(page, 320, 240)));
   await page.mouse.move(...(await canvasPoint(page, 410, 390)), { steps: 10 });
   await page.mouse.click(...(await canvasPoint(page, 410, 390)));
@@ -212,8 +257,6 @@ async function playTheGame(context, page, started) {
     menuGone = (await page.evaluate((n) => window.tumbarooTest.match(n), [kMenu]))[kMenu] < 0.3;
   }
   assert.ok(menuGone, 'the menu is gone once NEW GAME is clicked');
-  await page.waitForTimeout(500);
-  await page.keyboard.press('Enter');
   await page.waitForTimeout(500);
   // The playfield below the balloons, before and after the click that sends
   // a clown in.
@@ -283,20 +326,19 @@ async function playTheGame(context, page, started) {
   await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
   await page.waitForTimeout(500);  // the settings it saved are copied by now
 
-  // The game goes on, a clown sent in after each fall, until it ends. A
-  // score for the table opens the name dialog (its pale face over the middle
-  // of the frame), which gets a name; after the list the table is saved and the page
-  // copies it to IndexedDB, from where the reloaded page reads it before the
-  // game starts (the game itself writes no table before a game ends). A game
-  // that scored nothing is played again.
-  const table = '/home/web_user/.local/share/tumbaroo/hiscores.txt';
+  // The game goes on, a clown sent in after each fall, until it ends. Its
+  // score beats the low table's lowest places and opens the name dialog (its
+  // pale face over the middle of the frame), which gets a name; after the
+  // list the table is saved and the page copies it to IndexedDB, from where
+  // the reloaded page reads it before the game starts. A game that scored
+  // nothing is played again.
   const readTable = () => page.evaluate((t) => {
     try {
-      return FS.readFile(t, { encoding: 'utf8' });
+      return Array.from(FS.readFile(t));
     } catch (e) {
-      return `(no table: ${e.errno})`;
+      return null;
     }
-  }, table);
+  }, kTable);
   const dialogShown = async () => {
     const [r, g, b] = await page.evaluate(() => window.tumbarooTest.colour(230, 296, 20, 10));
     return r > 220 && g > 210 && b > 180;
@@ -323,21 +365,35 @@ async function playTheGame(context, page, started) {
   }
   assert.ok(named, 'a game scored and its name was asked for');
   // The table's list follows the name; the table is saved once it is closed.
+  const hasMine = (bytes) => bytes !== null && tableEntries(bytes).some(([name]) => name === 'Web');
   for (let i = 0; i < 20; i++) {
     await page.waitForTimeout(500);
-    if (await page.evaluate((t) => FS.analyzePath(t).exists, table)) break;
+    if (hasMine(await readTable())) break;
     if (await dialogShown()) await page.keyboard.press('Enter');
   }
   // The save asks for its copy as it ends; the copy holds it once it is done.
-  await page.waitForFunction((t) => FS.analyzePath(t).exists, table, { timeout: 30000 });
+  const bytes = await readTable();
+  assert.ok(hasMine(bytes), `the finished game saved its table (${bytes && JSON.stringify(tableEntries(bytes))})`);
   await page.waitForFunction(() => Module.keptUpTo >= Module.keepsAsked, null, { timeout: 30000 });
-  const saved = await readTable();
-  // (The file keeps the eleven best places, so a robot's score is not among
-  // them: what is compared is the file the game wrote.)
-  assert.match(saved, /^Version /, 'the finished game saved its table');
+  const saved = tableEntries(bytes);
+  const mine = saved.filter(([name]) => name === 'Web');
+  assert.equal(mine.length, 1, 'the finished game\'s entry is in the saved table');
+  const score = mine[0][1];
+  assert.ok(Number.isInteger(score) && score > kLowTable[kLowTable.length - 1][1],
+    `the finished game scored above the lowest kept place (${score})`);
+  console.log(`figure: the finished game scored ${score}`);
+  // The low table with the new entry in its place: after the places it does
+  // not beat, before those it does; the file keeps eleven places.
+  const place = kLowTable.findIndex(([, s]) => score > s);
+  const expected = [...kLowTable.slice(0, place), ['Web', score], ...kLowTable.slice(place)];
+  assert.deepEqual(saved.slice(0, expected.length), expected, 'the saved table');
+
   await page.reload();
   await page.waitForFunction(() => typeof Module === 'object' && Module.calledRun === true, null, { timeout: 60000 });
-  assert.equal(await readTable(), saved, 'the reloaded page has the same table');
+  const reloaded = await readTable();
+  assert.notEqual(reloaded, null, 'the reloaded page has a table');
+  assert.deepEqual(tableEntries(reloaded).slice(0, expected.length), expected,
+    'the reloaded page\'s table has the finished game\'s name and score in its place');
 }
 
 // The last frame's hash is not compared: it differs from the desktop's (the
