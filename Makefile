@@ -54,7 +54,7 @@ test: deps
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory web-page WEB_DATA=$(TEST_DIR)/data
-	$(MAKE) --no-print-directory web-test
+	$(MAKE) --no-print-directory web-test DESKTOP=$(TEST_DIR)/tumbaroo
 
 # The browser version, in $(WEB_DIR)/page: the libraries are built once per
 # machine (scripts/build-web-libs.sh), the data files come from the desktop
@@ -84,9 +84,11 @@ web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/page $(WEB_PORT)
 
 # The page in headless Chromium (tests/web): loads, plays, keeps its table
-# across a reload, and replays the golden recordings.
+# across a reload, and replays the golden recordings, each compared with the
+# desktop game's replay (DESKTOP) frame by frame and pixel by pixel.
+DESKTOP ?= $(RELEASE_DIR)/tumbaroo
 web-test: deps-web
-	bash tests/web/run.sh $(WEB_DIR)/page
+	TUMBAROO_DESKTOP="$(abspath $(DESKTOP))" bash tests/web/run.sh $(WEB_DIR)/page
 
 # Each fuzz target (tests/fuzz, clang's libFuzzer) for FUZZ_SECONDS, default 60.
 fuzz: deps release

@@ -1,7 +1,7 @@
 // The page around the game: the loading bar, the messages, the game's files
 // kept in IndexedDB, and a recording to replay (?replay=URL). The game itself
 // is the emscripten build (index.js, index.wasm, index.data).
-/* global FS, IDBFS, addRunDependency, removeRunDependency */
+/* global ENV, FS, IDBFS, addRunDependency, removeRunDependency */
 'use strict';
 
 var Module = (function () {
@@ -79,6 +79,9 @@ var Module = (function () {
       }
     },
     preRun: [function () {
+      if (params.has('last-frame')) {
+        ENV.TUMBAROO_LAST_FRAME = '/tmp/last-frame.pam';  // a test compares its pixels
+      }
       FS.mount(IDBFS, {}, home);
       addRunDependency('player-files');
       FS.syncfs(true, function (err) {

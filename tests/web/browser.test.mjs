@@ -17,6 +17,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -396,18 +397,52 @@ async function playTheGame(context, page, started) {
     'the reloaded page\'s table has the finished game\'s name and score in its place');
 }
 
-// The last frame's hash is not compared: it differs from the desktop's (the
-// page's SDL_ttf and FreeType are built without HarfBuzz, PNG and zlib, the
-// desktop's with them; which pixels differ is not traced yet). Everything
-// the game decided is compared: the frames, the score and the table.
+// The last frame is compared pixel by pixel with the desktop's, not by its
+// hash. Where a picture's pixel is partly transparent, SDL's software blend
+// rounds differently in the two builds: on x86 it blends with its MMX code,
+// (s*a >> 8) + (d*(255-a) >> 8) in each channel, in the page with its plain C
+// code, d + ((s-d)*a >> 8) and an alpha of a + (dA*(255-a) >> 8). Those
+// pixels, the only ones whose alpha ends below 255, are a few steps apart;
+// every opaque pixel is the same. The frames, the score and the table are
+// compared whole.
 function withoutFrameHash(report) {
   return report.split('\n').filter((line) => !line.startsWith('frame hash ')).join('\n');
+}
+const frameHash = (report) => /^frame hash ([0-9a-f]{8})$/m.exec(report)[1];
+
+// A last-frame image (PAM, RGBA rows) as its pixels, and the hash the replay
+// prints of them (FNV-1a over each pixel's bytes, blue first).
+function readPam(bytes) {
+  const end = bytes.indexOf('ENDHDR\n') + 'ENDHDR\n'.length;
+  const head = bytes.subarray(0, end).toString('latin1');
+  const width = Number(/WIDTH (\d+)/.exec(head)[1]), height = Number(/HEIGHT (\d+)/.exec(head)[1]);
+  const rgba = bytes.subarray(end, end + width * height * 4);
+  assert.equal(rgba.length, width * height * 4, 'the image holds every pixel');
+  let hash = 2166136261;
+  for (let i = 0; i < rgba.length; i += 4) {
+    for (const c of [2, 1, 0, 3]) hash = Math.imul(hash ^ rgba[i + c], 16777619) >>> 0;
+  }
+  return { width, height, rgba, hash: hash.toString(16).padStart(8, '0') };
+}
+
+// The desktop game's headless replay of a recording, with its last frame (a
+// sanitizer build's leak check, of the system libraries, left out as in the
+// golden tests).
+function desktopReplay(name) {
+  const desktop = process.env.TUMBAROO_DESKTOP;
+  assert.ok(desktop && fs.existsSync(desktop), `the desktop game to compare with (TUMBAROO_DESKTOP: ${desktop})`);
+  const image = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tumbaroo-frame-')), 'last.pam');
+  const report = execFileSync(desktop, ['--replay', path.join(goldenDir, `${name}.rec`), '--headless'],
+    { encoding: 'utf8', env: { ...process.env, TUMBAROO_LAST_FRAME: image, ASAN_OPTIONS: 'detect_leaks=0' } });
+  const frame = readPam(fs.readFileSync(image));
+  fs.rmSync(path.dirname(image), { recursive: true });
+  return { report, frame };
 }
 
 for (const name of goldens) {
   test(`the golden recording ${name} replays in the page as on the desktop`, async () => {
     const context = await browser.newContext();
-    const page = await openPage(context, `?replay=golden/${name}.rec&headless`);
+    const page = await openPage(context, `?replay=golden/${name}.rec&headless&last-frame`);
     await page.waitForFunction(() => Module.ended === true, null, { timeout: 300000, polling: 200 });
     const out = await page.evaluate(() => Module.output.join('\n') + '\n');
     const exitCode = await page.evaluate(() => Module.exitCode);
@@ -415,8 +450,33 @@ for (const name of goldens) {
     assert.equal(exitCode, 0, 'the replay went the recorded way');
     assert.equal(withoutFrameHash(out), withoutFrameHash(golden));
     assert.match(out, /^frame hash [0-9a-f]{8}$/m);
-    const hash = (text) => /^frame hash ([0-9a-f]{8})$/m.exec(text)[1];
-    console.log(`figure: ${name}: last frame ${hash(out)} in the page, ${hash(golden)} on the desktop`);
+    const web = readPam(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/tmp/last-frame.pam')))));
+    assert.equal(web.hash, frameHash(out), 'the page\'s image is the frame it hashed');
+    const desktop = desktopReplay(name);
+    assert.equal(desktop.report, golden, 'the desktop replay gives the golden report');
+    assert.equal(desktop.frame.hash, frameHash(golden), 'the desktop\'s image is the frame it hashed');
+    assert.equal(web.width, desktop.frame.width);
+    assert.equal(web.height, desktop.frame.height);
+    let opaque = 0, blended = 0, differing = 0;
+    const a = desktop.frame.rgba, b = web.rgba;
+    for (let i = 0; i < a.length; i += 4) {
+      const at = `pixel ${(i / 4) % web.width}, ${Math.floor(i / 4 / web.width)}`;
+      assert.equal(a[i + 3] === 255, b[i + 3] === 255, `${at} is opaque in both or in neither`);
+      if (a[i + 3] === 255) {
+        opaque++;
+        for (let c = 0; c < 4; c++) if (a[i + c] !== b[i + c]) assert.fail(`${at} (opaque) is the same`);
+        continue;
+      }
+      blended++;
+      let most = 0;
+      for (let c = 0; c < 4; c++) most = Math.max(most, Math.abs(a[i + c] - b[i + c]));
+      if (most > 0) differing++;
+      // A blend rounds by a step or two; a pixel takes a few layers.
+      assert.ok(most <= 4, `${at} (blended) differs by ${most}`);
+    }
+    assert.ok(blended < opaque / 10, `the blended pixels are few (${blended} of ${a.length / 4})`);
+    console.log(`figure: ${name}: last frame ${web.hash} in the page, ${desktop.frame.hash} on the desktop; ` +
+      `${opaque} opaque pixels the same, ${differing} of ${blended} blended ones a few steps apart`);
     await context.close();
   });
 }

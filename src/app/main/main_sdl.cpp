@@ -52,6 +52,18 @@ void HashLastFrame() {
     }
     s_lastFrameHash = hash;
     s_haveLastFrame = true;
+    // For comparing two builds' last frames pixel by pixel: TUMBAROO_LAST_FRAME
+    // names a file that gets the frame as a PAM image (RGBA rows).
+    if (const char* dump = std::getenv("TUMBAROO_LAST_FRAME"); dump != nullptr && *dump != '\0') {
+        std::ofstream out(dump, std::ios::binary);
+        out << "P7\nWIDTH " << frame.width << "\nHEIGHT " << frame.height
+            << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+        for (uint32_t pixel : frame.pixels) {
+            const char rgba[4] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8),
+                                  static_cast<char>(pixel), static_cast<char>(pixel >> 24)};
+            out.write(rgba, 4);
+        }
+    }
 }
 
 // A replay keeps its high scores apart from the player's: the table the
