@@ -93,23 +93,26 @@ bool WaitUntil(uint32_t stamp, uint32_t duration) {
 
 // The main loop: the wait for the shown frame, then its steps.
 int RunMainLoop() {
-    // Present waits for the display's refresh where the renderer can.
-    FrameRate rate = TheSettings().current.frameRate;
-    bool presentWaits = rate == FrameRate::Display && g_pd3dDevice != nullptr &&
-                        Succeeded(g_pd3dDevice->SetPresentInterval(1));
+    FrameRate rate = FrameRate::Display;
+    bool presentWaits = false;
     FramePacer pacer;
-    pacer.Begin(rate, presentWaits);
+    // Paces the loop at the frame rate setting; Present waits for the
+    // display's refresh where the renderer can.
+    auto begin = [&] {
+        rate = TheSettings().current.frameRate;
+        if (presentWaits) {
+            g_pd3dDevice->SetPresentInterval(0);
+        }
+        presentWaits = rate == FrameRate::Display && g_pd3dDevice != nullptr &&
+                       Succeeded(g_pd3dDevice->SetPresentInterval(1));
+        pacer.Begin(rate, presentWaits);
+    };
+    begin();
     int exitCode = 0;
     while (RunLoopPass(pacer, &exitCode)) {
         // The options box may have changed the frame rate.
         if (TheSettings().current.frameRate != rate) {
-            rate = TheSettings().current.frameRate;
-            if (presentWaits) {
-                g_pd3dDevice->SetPresentInterval(0);
-            }
-            presentWaits = rate == FrameRate::Display && g_pd3dDevice != nullptr &&
-                           Succeeded(g_pd3dDevice->SetPresentInterval(1));
-            pacer.Begin(rate, presentWaits);
+            begin();
         }
     }
     return exitCode;
