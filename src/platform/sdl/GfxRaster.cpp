@@ -70,6 +70,20 @@ bool SameColour(const Colour& a, const Colour& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// The vertices of triangle t of a list, fan or strip (strips alternate their
+// winding).
+void TriangleAt(PrimitiveType type, uint32_t t, uint32_t* i0, uint32_t* i1, uint32_t* i2) {
+    if (type == PT_TRIANGLELIST) {
+        *i0 = 3 * t, *i1 = 3 * t + 1, *i2 = 3 * t + 2;
+    } else if (type == PT_TRIANGLEFAN) {
+        *i0 = 0, *i1 = t + 1, *i2 = t + 2;
+    } else if (t % 2 == 0) {  // strip
+        *i0 = t, *i1 = t + 1, *i2 = t + 2;
+    } else {
+        *i0 = t + 1, *i1 = t, *i2 = t + 2;
+    }
+}
+
 }  // namespace
 
 // Two triangles that tile an axis-aligned rectangle with a linear, unflipped
@@ -236,15 +250,7 @@ void SdlGfxDevice::Rasterise(PrimitiveType type, uint32_t primitives) {
     int pending = 0;  // triangles held back to see whether the next one completes a quad
     for (uint32_t t = 0; t < primitives; ++t) {
         uint32_t i0, i1, i2;
-        if (type == PT_TRIANGLELIST) {
-            i0 = 3 * t, i1 = 3 * t + 1, i2 = 3 * t + 2;
-        } else if (type == PT_TRIANGLEFAN) {
-            i0 = 0, i1 = t + 1, i2 = t + 2;
-        } else if (t % 2 == 0) {  // strip
-            i0 = t, i1 = t + 1, i2 = t + 2;
-        } else {
-            i0 = t + 1, i1 = t, i2 = t + 2;
-        }
+        TriangleAt(type, t, &i0, &i1, &i2);
         const ScreenVertex* current[3] = {&screen_[i0], &screen_[i1], &screen_[i2]};
         if (pending == 1) {
             RectQuad quad;
@@ -293,15 +299,7 @@ bool SdlGfxDevice::DrawBounds(PrimitiveType type, uint32_t primitives, PixelRect
     bool pending = false;
     for (uint32_t t = 0; t < primitives; ++t) {
         uint32_t i0, i1, i2;
-        if (type == PT_TRIANGLELIST) {
-            i0 = 3 * t, i1 = 3 * t + 1, i2 = 3 * t + 2;
-        } else if (type == PT_TRIANGLEFAN) {
-            i0 = 0, i1 = t + 1, i2 = t + 2;
-        } else if (t % 2 == 0) {
-            i0 = t, i1 = t + 1, i2 = t + 2;
-        } else {
-            i0 = t + 1, i1 = t, i2 = t + 2;
-        }
+        TriangleAt(type, t, &i0, &i1, &i2);
         if (i2 >= screen_.size()) {
             break;
         }
