@@ -2,6 +2,7 @@
 // for the edit control, mouse presses on the buttons, tick boxes, choices and
 // the close box, and a pad's buttons taken as keys.
 #include <algorithm>
+#include <utility>
 
 #include "DialogParts.h"
 #include "DialogSdl.h"
@@ -154,32 +155,24 @@ void SdlModalUi::Change(Control& control, int step) {
 
 // A pad in a box: A is Enter, B is Esc, the d-pad the arrows.
 bool SdlModalUi::HandlePadButton(const SDL_Event& event) {
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    switch (event.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            key.key.keysym.sym = SDLK_RETURN;
+    static constexpr std::pair<Uint8, SDL_Keycode> kKeys[] = {
+        {SDL_CONTROLLER_BUTTON_A, SDLK_RETURN},
+        {SDL_CONTROLLER_BUTTON_B, SDLK_ESCAPE},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDLK_LEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDLK_DOWN},
+    };
+    for (const auto& [button, sym] : kKeys) {
+        if (event.cbutton.button == button) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = sym;
+            key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;  // no key to wait for
+            HandleEvent(key);
             break;
-        case SDL_CONTROLLER_BUTTON_B:
-            key.key.keysym.sym = SDLK_ESCAPE;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            key.key.keysym.sym = SDLK_LEFT;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            key.key.keysym.sym = SDLK_RIGHT;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            key.key.keysym.sym = SDLK_UP;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            key.key.keysym.sym = SDLK_DOWN;
-            break;
-        default:
-            return true;
+        }
     }
-    key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;  // no key to wait for
-    HandleEvent(key);
     return true;
 }
 
