@@ -4,20 +4,30 @@
 
 #include <SDL_syswm.h>
 
+void* SdlX11Function(const char* name) {
+    static void* x11 = SDL_LoadObject("libX11.so.6");
+    return x11 != nullptr ? SDL_LoadFunction(x11, name) : nullptr;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+// The window's X display and window; false on another video driver.
+bool X11Of(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, info) == SDL_TRUE &&
+           info->subsystem == SDL_SYSWM_X11 && info->info.x11.display != nullptr;
+}
+}  // namespace
+#endif
+
 std::string SdlX11Resources(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+    if (!X11Of(window, &info)) {
         return std::string();
     }
-    static void* x11 = SDL_LoadObject("libX11.so.6");  // stays loaded for the whole run
     using ResourceString = char* (*)(Display*);
-    auto get =
-        x11 != nullptr
-            ? reinterpret_cast<ResourceString>(SDL_LoadFunction(x11, "XResourceManagerString"))
-            : nullptr;
+    auto get = reinterpret_cast<ResourceString>(SdlX11Function("XResourceManagerString"));
     const char* text = get != nullptr ? get(info.info.x11.display) : nullptr;
     return text != nullptr ? std::string(text) : std::string();
 #else
@@ -37,13 +47,7 @@ int IgnoreXError(Display*, XErrorEvent*) {
 bool SdlX11HasWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
-        return true;
-    }
-    static void* x11 = SDL_LoadObject("libX11.so.6");  // stays loaded for the whole run
-    if (x11 == nullptr) {
+    if (!X11Of(window, &info)) {
         return true;
     }
     using InternAtom = Atom (*)(Display*, const char*, int);
@@ -54,12 +58,12 @@ bool SdlX11HasWindowManager(SDL_Window* window) {
     using Handler = int (*)(Display*, XErrorEvent*);
     using SetHandler = Handler (*)(Handler);
     using Root = Window (*)(Display*);
-    auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(x11, "XInternAtom"));
-    auto getProperty = reinterpret_cast<GetProperty>(SDL_LoadFunction(x11, "XGetWindowProperty"));
-    auto xFree = reinterpret_cast<Free>(SDL_LoadFunction(x11, "XFree"));
-    auto sync = reinterpret_cast<Sync>(SDL_LoadFunction(x11, "XSync"));
-    auto setHandler = reinterpret_cast<SetHandler>(SDL_LoadFunction(x11, "XSetErrorHandler"));
-    auto root = reinterpret_cast<Root>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
+    auto internAtom = reinterpret_cast<InternAtom>(SdlX11Function("XInternAtom"));
+    auto getProperty = reinterpret_cast<GetProperty>(SdlX11Function("XGetWindowProperty"));
+    auto xFree = reinterpret_cast<Free>(SdlX11Function("XFree"));
+    auto sync = reinterpret_cast<Sync>(SdlX11Function("XSync"));
+    auto setHandler = reinterpret_cast<SetHandler>(SdlX11Function("XSetErrorHandler"));
+    auto root = reinterpret_cast<Root>(SdlX11Function("XDefaultRootWindow"));
     if (internAtom == nullptr || getProperty == nullptr || xFree == nullptr || sync == nullptr ||
         setHandler == nullptr || root == nullptr) {
         return true;
@@ -107,17 +111,12 @@ bool SdlX11HasWindowManager(SDL_Window* window) {
 bool SdlX11PointerPosition(SDL_Window* window, int* x, int* y) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+    if (!X11Of(window, &info)) {
         return false;
     }
-    static void* x11 = SDL_LoadObject("libX11.so.6");  // stays loaded for the whole run
     using QueryPointer =
         int (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*);
-    static const auto query =
-        x11 != nullptr ? reinterpret_cast<QueryPointer>(SDL_LoadFunction(x11, "XQueryPointer"))
-                       : nullptr;
+    static const auto query = reinterpret_cast<QueryPointer>(SdlX11Function("XQueryPointer"));
     if (query == nullptr) {
         return false;
     }

@@ -19,3 +19,7 @@ bool SdlX11HasWindowManager(SDL_Window* window);
 // Where the pointer is on the screen of the window's X display; false on any
 // other video driver or when the display does not tell.
 bool SdlX11PointerPosition(SDL_Window* window, int* x, int* y);
+
+// A function of the X library SDL has already loaded (the library stays
+// loaded for the whole run); null when there is no such library or function.
+void* SdlX11Function(const char* name);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DesktopX11.h"
 #include "PadSdl.h"
 #include "SdlShared.h"
 
@@ -36,10 +37,7 @@ XLink g_link;
 using EventsQueuedFn = int (*)(Display*, int);
 using ConnectionNumberFn = int (*)(Display*);
 EventsQueuedFn EventsQueued() {
-    static void* x11 = SDL_LoadObject("libX11.so.6");  // stays loaded for the whole run
-    static auto fn = x11 != nullptr
-                         ? reinterpret_cast<EventsQueuedFn>(SDL_LoadFunction(x11, "XEventsQueued"))
-                         : nullptr;
+    static auto fn = reinterpret_cast<EventsQueuedFn>(SdlX11Function("XEventsQueued"));
     return fn;
 }
 
@@ -55,11 +53,7 @@ const XLink* Link() {
         g_link.window = window;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        static void* x11 = SDL_LoadObject("libX11.so.6");
-        auto number =
-            x11 != nullptr
-                ? reinterpret_cast<ConnectionNumberFn>(SDL_LoadFunction(x11, "XConnectionNumber"))
-                : nullptr;
+        auto number = reinterpret_cast<ConnectionNumberFn>(SdlX11Function("XConnectionNumber"));
         if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
             info.info.x11.display != nullptr && number != nullptr && EventsQueued() != nullptr) {
             g_link.display = info.info.x11.display;

@@ -60,14 +60,9 @@ void WatchX11Connection() {
     if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
         return;
     }
-    // The library SDL already uses; it stays loaded for the whole run.
-    void* x11 = SDL_LoadObject("libX11.so.6");
     using IoErrorHandler = int (*)(void*);
     using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-    auto set =
-        x11 != nullptr
-            ? reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(x11, "XSetIOErrorHandler"))
-            : nullptr;
+    auto set = reinterpret_cast<SetIoErrorHandler>(SdlX11Function("XSetIOErrorHandler"));
     if (set != nullptr) {
         set(&DisplayLost);
     }
