@@ -219,7 +219,7 @@ void Changed(int id, LParam value) {
     }
     Apply(next, g_box.now);
     // A pop at the new volume, so that it is heard even without the music.
-    if ((id == IDC_OPT_VOLUME || (id == IDC_OPT_EFFECTS && next.effects)) && next.effects) {
+    if ((id == IDC_OPT_VOLUME || id == IDC_OPT_EFFECTS) && next.effects) {
         RestartSound(g_sndPop);
     }
     g_box.now = next;
