@@ -4,8 +4,8 @@
 // surface it draws into, and a window that is sent only the changed
 // rectangles of each frame (nothing for an unchanged frame), show at every
 // frame exactly the pixels that a device without the unchanged-frame check
-// draws whole. That reference runs the same script in a child process of this
-// program.
+// draws whole, every picture through SDL's own blits. That reference runs the
+// same script in a child process of this program.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,6 +60,7 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uin
     InstallSoundDouble();
     ASSERT_TRUE(InstallSdlOffscreenGraphics(640, 480));
     SetGfxUnchangedFrameCheck(check);
+    SetGfxOwnCopies(check);  // the reference: every picture drawn by SDL
     std::string problem;
     ASSERT_TRUE(StartGameWindow(&problem)) << problem;
     std::srand(7);
@@ -134,6 +135,7 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uin
     Cleanup();
     SdlShutdownGraphics();
     SetGfxUnchangedFrameCheck(true);
+    SetGfxOwnCopies(true);
 }
 
 TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {

@@ -9,11 +9,13 @@
 #include "GlProbe.h"
 #include "PicturesAhead.h"
 
-SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height)
+SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height,
+                           SDL_Surface* pixels)
     : window_(window), width_(width), height_(height) {
     target_ = std::make_shared<SdlDrawTarget>();
     target_->renderer = renderer;
     target_->window = window;
+    target_->surface = pixels;
     SDL_RendererInfo info;
     const bool software =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -341,6 +343,9 @@ Status SdlGfxDevice::CreateTextureFromFile(const char* path, uint32_t width, uin
                               static_cast<int>(w * 4));
             SDL_SetTextureBlendMode(created->plain, SDL_BLENDMODE_NONE);
         }
+    }
+    if (target_->surface != nullptr) {
+        created->texels = std::move(picture.texels);
     }
     *texture = created;
     return S_OK_STATUS;

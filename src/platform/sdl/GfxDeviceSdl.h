@@ -32,6 +32,7 @@
 #include "GfxSdl.h"
 #include "SdlShared.h"
 #include "helpers/DrawList.h"
+#include "helpers/PixelBlit.h"
 
 struct Colour {
     uint8_t r = 255, g = 255, b = 255, a = 255;
@@ -89,7 +90,9 @@ class SdlGfxDevice : public GfxDevice, public SdlFrameRecorder {
 public:
     // window = null: the offscreen surface. Otherwise the frame goes into one
     // of two target textures, swapped at every Present.
-    SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height);
+    // `pixels`: the memory the renderer draws into, when it is ours.
+    SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int width, int height,
+                 SDL_Surface* pixels = nullptr);
     ~SdlGfxDevice() override;
     Status Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour,
                  float /*z*/, uint32_t /*stencil*/) override;
@@ -143,6 +146,10 @@ private:
     // The texels a rectangle quad copies and the pixel their top left lands
     // on; false when the quad is scaled, maps parts of texels or wraps.
     static bool CopySource(const RectQuad& q, const SdlGfxTexture& t, SDL_Rect* src, SDL_Point* at);
+    // Copies or blends texels into the frame itself where its memory is ours
+    // and SDL would give the same bytes; false where SDL must draw it.
+    bool OwnCopy(const SdlGfxTexture& t, const SDL_Rect& src, const SDL_Rect& dst,
+                 SDL_BlendMode mode);
     // Lettering (GfxLettering.cpp): as copies of its kept images where it
     // can, otherwise as triangles over eight shifted dark copies.
     void DrawLettering(PrimitiveType type, uint32_t primitives);

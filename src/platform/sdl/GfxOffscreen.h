@@ -33,6 +33,10 @@ bool ReadOffscreenFrame(OffscreenFrame* frame);
 // Draw axis-aligned unscaled quads as copies (the default) or every triangle
 // through the general triangle path: the two must give the same pixels.
 void SetGfxCopyPath(bool enabled);
+// Copies and blends of unscaled pictures written by the device's own row
+// loops where it holds the frame's memory (the default), or all drawn by
+// SDL: the two must give the same pixels.
+void SetGfxOwnCopies(bool enabled);
 // Leave out a whole-frame clear that the next draw, an opaque unscaled copy
 // over the whole frame, overwrites (the default), or do every clear: the two
 // must give the same pixels.

@@ -12,6 +12,7 @@ namespace {
 
 bool g_copyPath = true;
 bool g_coveredClearSkip = true;
+bool g_ownCopies = true;
 
 uint8_t Mul(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((a * b + 127) / 255);
@@ -456,12 +457,63 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
         SDL_SetTextureAlphaMod(texture_->texture, q.colour.a);
         texture_->modulation = modulation;
     }
+    if (modulation == 0xFFFFFFFF && OwnCopy(*texture_, src, dst, mode)) {
+        return true;
+    }
     if (mode == SDL_BLENDMODE_NONE && modulation == 0xFFFFFFFF && texture_->plain != nullptr) {
         SDL_RenderCopy(r, texture_->plain, &src, &dst);  // a row copy
         return true;
     }
     SetBlend(texture_, mode);
     SDL_RenderCopy(r, texture_->texture, &src, &dst);
+    return true;
+}
+
+bool SdlGfxDevice::OwnCopy(const SdlGfxTexture& t, const SDL_Rect& src, const SDL_Rect& dst,
+                           SDL_BlendMode mode) {
+    SDL_Surface* surface = target_->surface;
+    SDL_Renderer* r = target_->renderer;
+    if (!g_ownCopies || surface == nullptr || t.texels.empty() || target_->texture != nullptr ||
+        SDL_GetRenderTarget(r) != nullptr || surface->format->BytesPerPixel != 4 ||
+        SDL_MUSTLOCK(surface)) {
+        return false;
+    }
+    const uint32_t format = surface->format->format;
+    // A copy without blending gives the texels' own bytes only into an ARGB
+    // frame, or from an opaque picture's texels (alpha 255, as the plain
+    // copy's); a blend gives the same bytes into either frame format.
+    BlitMode how = BlitMode::Blend;
+    if (mode == SDL_BLENDMODE_NONE &&
+        (format == SDL_PIXELFORMAT_ARGB8888 || (t.opaque && t.plain != nullptr))) {
+        how = BlitMode::Copy;
+    } else if (mode != SDL_BLENDMODE_BLEND ||
+               (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888)) {
+        return false;
+    }
+    float scaleX = 0, scaleY = 0;
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetScale(r, &scaleX, &scaleY);
+    SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
+    if (scaleX != 1.0f || scaleY != 1.0f || logicalW != 0 || logicalH != 0) {
+        return false;
+    }
+    // Where the renderer would draw: its viewport, cut to its clip.
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(r, &viewport);
+    PixelRect clip{viewport.x, viewport.y, viewport.x + viewport.w, viewport.y + viewport.h};
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(r, &c);
+        clip = Intersection(clip, PixelRect{viewport.x + c.x, viewport.y + c.y,
+                                            viewport.x + c.x + c.w, viewport.y + c.y + c.h});
+    }
+    SDL_RenderFlush(r);  // what SDL holds back is drawn first
+    const FramePixels frame{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                            surface->pitch / 4};
+    const TexelRows picture{t.texels.data(), static_cast<int>(t.width), static_cast<int>(t.height),
+                            static_cast<ptrdiff_t>(t.width)};
+    BlitTexels(frame, clip, picture, PixelRect{src.x, src.y, src.x + src.w, src.y + src.h},
+               viewport.x + dst.x, viewport.y + dst.y, how);
     return true;
 }
 
@@ -523,6 +575,12 @@ void SetGfxCoveredClearSkip(bool enabled) {
     SdlFlushRecordedDrawing();
     g_coveredClearSkip = enabled;
     ++Registry().drawStamp;  // the next frame is drawn the new way, even if it is the same
+}
+
+void SetGfxOwnCopies(bool enabled) {
+    SdlFlushRecordedDrawing();
+    g_ownCopies = enabled;
+    ++Registry().drawStamp;
 }
 
 void SetGfxCopyPath(bool enabled) {

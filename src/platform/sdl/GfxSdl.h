@@ -39,6 +39,9 @@ public:
     // An opaque picture's texels in the frame's format, for copies without
     // blending or tint (the software renderer's window frame; else null).
     SDL_Texture* plain = nullptr;
+    // The texels, ARGB, for the device's own copies into a frame whose
+    // memory it holds (empty where SDL draws every copy).
+    std::vector<uint32_t> texels;
     uint32_t width = 0, height = 0;
     bool opaque = false;  // every texel has alpha 255: blending it changes nothing
     // The smallest rectangle holding every texel with alpha above 0; blending
@@ -81,9 +84,12 @@ struct SdlDrawTarget {
     SDL_Renderer* renderer = nullptr;  // null once the graphics service shut down
     SDL_Texture* texture = nullptr;
     SDL_Texture* frames[2] = {nullptr, nullptr};  // the device's two frame textures
-    SdlWindowContext* window = nullptr;           // null offscreen
-    SdlFrameRecorder* recorder = nullptr;         // the device's, while it exists
-    bool alive = true;                            // the device exists
+    // The memory the renderer draws into when it draws into memory of ours
+    // (texture null): the device may write its pixels itself. Else null.
+    SDL_Surface* surface = nullptr;
+    SdlWindowContext* window = nullptr;    // null offscreen
+    SdlFrameRecorder* recorder = nullptr;  // the device's, while it exists
+    bool alive = true;                     // the device exists
     bool Usable() const { return alive && renderer != nullptr; }
     void DestroyFrames();  // also clears the window's last frame if it is one of them
     // Makes the renderer draw here again (a box or dialog may have drawn to the window).

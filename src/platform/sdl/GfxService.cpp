@@ -65,7 +65,7 @@ public:
             params->backBufferWidth = static_cast<uint32_t>(g_offscreen.surface->w);
             params->backBufferHeight = static_cast<uint32_t>(g_offscreen.surface->h);
             *device = new SdlGfxDevice(g_offscreen.renderer, nullptr, g_offscreen.surface->w,
-                                       g_offscreen.surface->h);
+                                       g_offscreen.surface->h, g_offscreen.surface);
             return S_OK_STATUS;
         }
         WindowHandle handle = params->deviceWindow != nullptr ? params->deviceWindow : focusWindow;
