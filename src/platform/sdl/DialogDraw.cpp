@@ -176,8 +176,8 @@ void SdlModalUi::Draw() {
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    if (owner_.context.lastFrame != nullptr) {
-        SDL_RenderCopy(renderer, owner_.context.lastFrame, nullptr, nullptr);
+    if (SDL_Texture* last = SdlLastFrame(owner_.context); last != nullptr) {
+        SDL_RenderCopy(renderer, last, nullptr, nullptr);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         Fill(renderer, SDL_Rect{0, 0, ScreenWidth(), ScreenHeight()}, SDL_Color{0, 0, 0, 80});
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

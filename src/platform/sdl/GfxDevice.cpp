@@ -24,7 +24,17 @@ SdlGfxDevice::SdlGfxDevice(SDL_Renderer* renderer, SdlWindowContext* window, int
     // texels in their own format (see CreateTextureFromFile).
     inParts_ = window_ == nullptr;
     plainFormat_ = window_ == nullptr ? uint32_t{SDL_PIXELFORMAT_ARGB8888} : 0;
-    if (window_ != nullptr && SDL_RenderTargetSupported(renderer)) {
+    // The software renderer's window: the frame is drawn into memory of ours
+    // by a renderer of its own, kept between frames and drawn again only
+    // where the next one changes, and written into the window at Present.
+    SDL_Renderer* own =
+        window_ != nullptr && software ? SdlFrameRenderer(*window_, width, height) : nullptr;
+    if (own != nullptr) {
+        target_->renderer = own;
+        target_->surface = window_->frameSurface;
+        inParts_ = true;
+        plainFormat_ = window_->frameSurface->format->format;
+    } else if (window_ != nullptr && SDL_RenderTargetSupported(renderer)) {
         // The software renderer copies the frame to the window's own
         // surface at every Present: in the window's format that is a memcpy.
         // It keeps one frame, the one the window shows, drawn again only
@@ -120,6 +130,23 @@ Status SdlGfxDevice::Present(const Rect*, const Rect*, WindowHandle, const void*
     if (window_ == nullptr) {
         SDL_RenderFlush(r);
         FramePresented(changed);
+        return S_OK_STATUS;
+    }
+    if (target_->surface != nullptr) {
+        SDL_RenderFlush(r);
+        parts_.clear();
+        for (const PixelRect& p : changed.rects) {
+            parts_.push_back(SDL_Rect{p.left, p.top, p.right - p.left, p.bottom - p.top});
+        }
+        static const SDL_Rect kNothing{};
+        if (changed.everything) {
+            SdlPresentFrame(*window_, target_->surface, nullptr, -1);
+        } else {
+            SdlPresentFrame(*window_, target_->surface, parts_.empty() ? &kNothing : parts_.data(),
+                            static_cast<int>(parts_.size()));
+        }
+        FramePresented(changed);
+        StartPendingGlProbe();
         return S_OK_STATUS;
     }
     SDL_Texture* frame = target_->frames[current_];
@@ -428,6 +455,9 @@ void SdlDrawTarget::DestroyFrames() {
     if (window != nullptr && window->lastFrame != nullptr &&
         (window->lastFrame == frames[0] || window->lastFrame == frames[1])) {
         window->lastFrame = nullptr;
+    }
+    if (window != nullptr && surface != nullptr && window->framePixels == surface) {
+        window->framePixels = nullptr;
     }
     for (SDL_Texture*& t : frames) {
         if (t != nullptr && renderer != nullptr) {

@@ -15,8 +15,19 @@
 struct SdlWindowContext {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // see SdlGetOrCreateRenderer
-    SDL_Texture* lastFrame = nullptr;  // the last presented game frame, or null
-    bool mouseExclusive = false;       // relative mouse mode held by the input service
+    SDL_Texture* lastFrame = nullptr;  // the last presented game frame, or null: see SdlLastFrame
+    // With the software renderer the game's frame is drawn into memory of
+    // our own, by a renderer of its own (made once per window), and written
+    // into the window's surface at Present without an SDL copy.
+    // `framePixels` is the last presented frame there (or null);
+    // `framePixelsCopy` its texture for boxes and dialogs, brought up to date
+    // when they ask (`framePixelsStamp` counts the frames presented there).
+    SDL_Surface* frameSurface = nullptr;
+    SDL_Renderer* frameRenderer = nullptr;
+    const SDL_Surface* framePixels = nullptr;
+    SDL_Texture* framePixelsCopy = nullptr;
+    uint64_t framePixelsStamp = 0, framePixelsCopied = ~uint64_t{0};
+    bool mouseExclusive = false;  // relative mouse mode held by the input service
     bool hasFocus = false;
     // Counts what changed the window's pixels besides the device's own
     // frames: every frame shown by SdlPresentFrame (a box or dialog's too),
@@ -75,6 +86,23 @@ FitRect SdlFrameFit(const SdlWindowContext& context, int* outWidth = nullptr,
 // they cover more than about half the frame.
 void SdlPresentFrame(SdlWindowContext& context, SDL_Texture* frame,
                      const SDL_Rect* changed = nullptr, int count = -1);
+// The same for a frame in memory of ours in the window surface's format
+// (the software renderer's): written into the window's surface directly,
+// and kept as the window's last frame.
+void SdlPresentFrame(SdlWindowContext& context, const SDL_Surface* frame, const SDL_Rect* changed,
+                     int count);
+// The last presented game frame as a texture of the window's renderer (for
+// boxes and dialogs to draw over), or null.
+SDL_Texture* SdlLastFrame(SdlWindowContext& context);
+// The renderer that draws the game's frame into memory of ours for a
+// software-rendered window: made on first use for a frame of that size in
+// the window surface's format; null where there is none (an accelerated
+// renderer, another size or format), and the device then renders into a
+// texture of the window's renderer.
+SDL_Renderer* SdlFrameRenderer(SdlWindowContext& context, int width, int height);
+// Frees the frame renderer and its memory (after the graphics service
+// released what it made with it).
+void SdlReleaseFrameRenderer(SdlWindowContext& context);
 // The frame-sized target boxes and dialogs draw into (made on first use;
 // null if the renderer has no render targets).
 SDL_Texture* SdlBoxFrame(SdlWindowContext& context);

@@ -192,11 +192,13 @@ void SdlWindowSystem::ReleaseWindows() {
         if (Framed(record->style) && context.window != nullptr) {
             SdlSaveWindowState(context);
         }
+        SdlReleaseFrameRenderer(context);
         if (context.renderer != nullptr) {
             SDL_DestroyRenderer(context.renderer);  // its textures go with it
             context.renderer = nullptr;
             context.lastFrame = nullptr;
             context.boxFrame = nullptr;
+            context.framePixelsCopy = nullptr;
         }
         if (context.window != nullptr) {
             SDL_DestroyWindow(context.window);
