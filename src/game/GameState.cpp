@@ -304,6 +304,7 @@ void RunModalWindow(void (*window)()) {
     if (window != nullptr) {
         window();
     }
+    ForgetShownFrame();  // the box stood over the window
     g_gameState = remembered;
     g_lastState = STATE_GNONE;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Graphics.h"
+#include "render/FrameNotes.h"
 #include "render/Scene.h"
 
 namespace {
@@ -22,6 +23,12 @@ void DrawFontText(const char* text, int length, float x0, float y0, uint32_t col
     }
     const int count =
         length < 0 ? 0 : (length > kBitmapFontMaxChars ? kBitmapFontMaxChars : length);
+    if (FrameNotes* notes = NotingFrame()) {
+        // The font's texture, widths and buffer stay as they were loaded.
+        notes->Add('T', font, x0, y0, colour, scale);
+        notes->AddText(text, static_cast<size_t>(count));
+        return;
+    }
 
     device->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
     device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);

@@ -14,6 +14,7 @@ void FillQuadVertices(QuadVertex out[4], float halfWidth, float halfHeight) {
 }
 
 Status MakeQuadBuffer(const char* file, int line, const char* name, GfxVertexBuffer** buffer) {
+    ForgetShownFrame();  // a new buffer may come where an old one was
     if (*buffer != nullptr) {
         (*buffer)->Release();  // a second loading replaces the object's quad
         *buffer = nullptr;
@@ -31,6 +32,7 @@ Status MakeQuadBuffer(const char* file, int line, const char* name, GfxVertexBuf
 
 Status FillQuadBuffer(const char* file, int line, GfxVertexBuffer* buffer,
                       const QuadVertex (&quad)[4], const char* lockLabel, const char* unlockLabel) {
+    ForgetShownFrame();  // the buffer's vertices change
     uint8_t* bytes = nullptr;
     Status hr = buffer->Lock(0, kQuadBytes, &bytes, 0);
     if (Failed(hr) || bytes == nullptr) {

@@ -16,6 +16,7 @@
 #include "game/Medals.h"
 #include "game/Seesaw.h"
 #include "highscores/HighScores.h"
+#include "render/FrameNotes.h"
 #include "render/QuadBuffer.h"
 #include "report/ErrorReport.h"
 
@@ -58,6 +59,10 @@ GfxTexture* TextureAt(GfxTexture* const (&table)[N], int32_t index) {
 // ("RBALL3"). A label is formatted only when its step fails.
 void DrawQuad(float x, float y, GfxTexture* texture, GfxVertexBuffer* buffer, const char* object,
               int index) {
+    if (FrameNotes* notes = NotingFrame()) {
+        notes->Add('Q', x, y, texture, buffer);
+        return;
+    }
     GfxDevice* device = g_pd3dDevice;
     auto check = [object, index](Status hr, const char* step) {
         if (Failed(hr)) {
@@ -117,6 +122,26 @@ void UpdateRanking() {
 
 bool s_frameShown = true;
 
+// The idle frame's skip (see AllowUnchangedFrameSkip).
+bool s_skipAllowed = false;
+FrameNotes* s_noting = nullptr;
+FrameNotes s_notes;           // the frame being noted
+FrameNotes s_lastNotes;       // the last frame the device was given
+bool s_lastKnown = false;     // s_lastNotes tell what the window shows
+bool s_lastRepeated = false;  // ... and that frame followed one with the same notes
+uint32_t s_lastBoxes = 0;     // the error boxes shown by then
+uint64_t s_skipped = 0;
+
+// A score-font text, or its note.
+bool ScoreText(const char* text, const Rect& rect) {
+    if (s_noting != nullptr) {
+        s_noting->Add('F', g_pFont, rect.left, rect.top, rect.right, rect.bottom, kTextColour);
+        s_noting->AddText(text, std::strlen(text));
+        return true;
+    }
+    return g_pFont->DrawText(text, -1, &rect, DT_LEFT, kTextColour) != 0;
+}
+
 void DrawScoreTexts() {
     UpdateRanking();
     if (g_pFont == nullptr) {
@@ -124,14 +149,14 @@ void DrawScoreTexts() {
     }
     char text[32];
     std::snprintf(text, sizeof(text), "Score: %u", g_score);
-    if (g_pFont->DrawText(text, -1, &kScoreRect, DT_LEFT, kTextColour) == 0) {
+    if (!ScoreText(text, kScoreRect)) {
         REPORT_ERROR(static_cast<Status>(Win().GetLastError()), "DrawText(Score)");
     }
     char ranking[32];
     if (RankingText(g_ranking, ranking, sizeof(ranking))[0] == '\0') {
         return;
     }
-    if (g_pFont->DrawText(ranking, -1, &kRankingRect, DT_LEFT, kTextColour) == 0) {
+    if (!ScoreText(ranking, kRankingRect)) {
         REPORT_ERROR(static_cast<Status>(Win().GetLastError()), "DrawText(Ranking)");
     }
 }
@@ -340,6 +365,23 @@ void SetFrameShown(bool shown) {
     s_frameShown = shown;
 }
 
+FrameNotes* NotingFrame() {
+    return s_noting;
+}
+
+void AllowUnchangedFrameSkip(bool allowed) {
+    s_skipAllowed = allowed;
+    s_lastKnown = false;
+}
+
+void ForgetShownFrame() {
+    s_lastKnown = false;
+}
+
+uint64_t UnchangedFramesSkipped() {
+    return s_skipped;
+}
+
 bool FrameShown() {
     return s_frameShown;
 }
@@ -348,6 +390,7 @@ void DrawMenuFrame() {
     if (g_pd3dDevice == nullptr || !s_frameShown) {
         return;
     }
+    s_lastKnown = false;
     DrawFrame(kMenuClearColour, [] {
         switch (g_gameState) {
             case STATE_SPLASH:
@@ -410,14 +453,44 @@ void DrawGameFrame() {
         CurrentPrompt();
         return;
     }
-    DrawFrame(kGameClearColour, [] {
+    // Asked once a frame, however often it is noted or drawn (a recording
+    // keeps every answer).
+    const Prompt prompt = CurrentPrompt();
+    const auto content = [&prompt] {
         DrawScene();
         if (g_gameState != STATE_GAMEOVER) {
             DrawScoreTexts();
         }
-        DrawGamePrompts(CurrentPrompt(),
-                        g_frameTime);  // over everything, clear of the score and the ranking
-    });
+        // Over everything, clear of the score and the ranking.
+        DrawGamePrompts(prompt, g_frameTime);
+    };
+    const bool idle = g_gameState == STATE_PAUSED || g_gameState == STATE_INACTIVE;
+    if (!s_skipAllowed || !idle) {
+        s_lastKnown = false;
+        DrawFrame(kGameClearColour, content);
+        return;
+    }
+    // An error box stood over the window since the last frame.
+    const uint32_t boxes = ErrorBoxesShown();
+    if (boxes != s_lastBoxes) {
+        s_lastKnown = false;
+    }
+    s_notes.Clear();
+    s_notes.Add(g_pd3dDevice, kGameClearColour);
+    s_noting = &s_notes;
+    content();
+    s_noting = nullptr;
+    const bool same = s_lastKnown && s_notes.Same(s_lastNotes);
+    if (same && s_lastRepeated) {
+        ++s_skipped;
+        return;
+    }
+    DrawFrame(kGameClearColour, content);
+    s_lastNotes.Swap(s_notes);
+    // A box of a fault reported while drawing stands over the window.
+    s_lastBoxes = ErrorBoxesShown();
+    s_lastKnown = s_lastNotes.Usable() && s_lastBoxes == boxes;
+    s_lastRepeated = same;
 }
 
 void DrawScene() {

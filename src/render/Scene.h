@@ -80,6 +80,20 @@ void LoadBackground();
 // box stands over the game as it is.
 void SetFrameShown(bool shown);
 bool FrameShown();
+// The idle game frame (paused, or the window away): while it shows the same
+// picture as the frame the device was last given, it is not given again. The
+// frame is noted first (render/FrameNotes.h); the device gets it only when the
+// notes differ from those of the last frame it got, or when that frame was
+// the first of its kind (the device carries states from the frame before, so
+// only a frame that followed its like is known to leave them as it found them).
+// Allowed by the main loop where Present does not wait for the display (a
+// Present that waits paces the loop).
+void AllowUnchangedFrameSkip(bool allowed);
+// The window may no longer show the last frame (a message came, a box was
+// over it, a quad or picture was loaded): the next frame goes to the device.
+void ForgetShownFrame();
+// Idle game frames not given to the device since the program started.
+uint64_t UnchangedFramesSkipped();
 // The logo, the splash or the menu with the hand cursor, by g_gameState.
 void DrawMenuFrame();
 // The scene, then (except in STATE_GAMEOVER) the score and ranking texts,

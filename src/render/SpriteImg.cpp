@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/FrameNotes.h"
 #include "render/QuadBuffer.h"
 #include "render/Scene.h"
 #include "report/ErrorReport.h"
@@ -88,6 +89,7 @@ Status SpriteImg::SetTexture(GfxTexture* newTexture) {
 }
 
 Status SpriteImg::ReplaceTexture(std::string fileName) {
+    ForgetShownFrame();  // a new picture may come where the old one was
     if (texture != nullptr) {
         texture->Release();
         texture = nullptr;
@@ -108,9 +110,14 @@ Status SpriteImg::Draw() {
     }
     // Sprites are snapped to whole units toward zero; the stored position
     // keeps its fraction.
+    const float left = static_cast<float>(std::trunc(x));
+    const float top = static_cast<float>(std::trunc(y));
+    if (FrameNotes* notes = NotingFrame()) {
+        notes->Add('S', left, top, texture, vertexBuffer);
+        return S_OK_STATUS;
+    }
     Matrix4 world;
-    MatrixTranslation(&world, static_cast<float>(std::trunc(x)), static_cast<float>(std::trunc(y)),
-                      0.0f);
+    MatrixTranslation(&world, left, top, 0.0f);
     Status hr = g_pd3dDevice->SetTransform(TS_WORLD, &world);
     if (Failed(hr))
         REPORT_ERROR(hr, "SetTransform(PIC)");

@@ -31,13 +31,20 @@ std::string ComposeReport(const char* file, int line, int32_t result, const char
     return message;
 }
 
+uint32_t g_boxesShown = 0;
+
 }  // namespace
+
+uint32_t ErrorBoxesShown() {
+    return g_boxesShown;
+}
 
 void ReportError(const char* file, int line, int32_t result, const char* text, bool show) {
     if (g_quit || !show) {
         return;
     }
     const std::string message = ComposeReport(file, line, result, text);
+    ++g_boxesShown;
     const int answer =
         Win().MessageBox(g_hWnd, message.c_str(), kErrorBoxTitle, MB_OKCANCEL | MB_ICONHAND);
     if (answer == IDCANCEL) {

@@ -32,6 +32,10 @@ void ReportError(const char* file, int line, int32_t result, const char* text, b
 void ReportErrorFormat(const char* file, int line, int32_t result, bool show, const char* format,
                        ...) __attribute__((format(printf, 5, 6)));
 
+// The report boxes shown since the program started (a box leaves its picture
+// over the window until the next frame is drawn).
+uint32_t ErrorBoxesShown();
+
 // One trace line (file, line, text) to the trace channel; no box.
 void Trace(const char* file, int line, const char* text);
 

@@ -105,6 +105,9 @@ int RunMainLoop() {
         }
         presentWaits = rate == FrameRate::Display && g_pd3dDevice != nullptr &&
                        Succeeded(g_pd3dDevice->SetPresentInterval(1));
+        // A Present that waits for the display paces the loop: every frame is
+        // given to it.
+        AllowUnchangedFrameSkip(!presentWaits);
         pacer.Begin(rate, presentWaits);
     };
     begin();
@@ -115,6 +118,7 @@ int RunMainLoop() {
             begin();
         }
     }
+    AllowUnchangedFrameSkip(false);
     return exitCode;
 }
 
@@ -258,6 +262,9 @@ int TumbarooMain() {
 }
 
 LResult WndProc(WindowHandle hWnd, uint32_t message, WParam wParam, LParam lParam) {
+    // Whatever the message (a paint, an activation, a click), the next frame
+    // is drawn: the window may show something else now.
+    ForgetShownFrame();
     switch (message) {
         case WM_DESTROY:
             TRACE("Received WM_DESTROY msg");

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "render/Prompts.h"
 #include "render/Scene.h"
 #include "render_fixture.h"
+#include "report/ErrorReport.h"
+#include "shell/TumbarooMain.h"
 
 namespace {
 
@@ -705,6 +709,134 @@ TEST_F(PromptTest, ThePromptsSayWhatTheMouseOrKeyboardMustDo) {
         ReleaseObject(*device);
     }
     ReleaseObject(g_pDI);
+}
+
+// What one frame gave the device: every draw with the states and vertices it
+// read, and the score-font texts.
+struct GivenFrame {
+    struct Draw {
+        const void* texture;
+        uint32_t primitives;
+        float x, y;
+        std::vector<uint32_t> stages;
+        std::vector<uint8_t> vertices;
+        bool operator==(const Draw&) const = default;
+    };
+    int presents = 0;
+    std::vector<Draw> draws;
+    std::vector<std::string> texts;
+    bool operator==(const GivenFrame&) const = default;
+};
+
+// An idle frame (paused, or the window away) goes to the device while what
+// it draws changes, and once more after each change (the device keeps the
+// states the frame before left); then no more, until something changes or
+// the window may show something else (a message, a box, a new quad). What
+// the device gets is always the frame as it is drawn without the skip.
+TEST_F(PromptTest, AnIdleFrameGoesToTheDeviceOnlyWhileItsPictureChanges) {
+    struct SkipOn {
+        SkipOn() { AllowUnchangedFrameSkip(true); }
+        ~SkipOn() { AllowUnchangedFrameSkip(false); }
+    } skipOn;
+    g_gameState = STATE_PAUSED;
+    g_lastState = STATE_RUNNING;
+    g_score = 1500;
+    g_frameTime = 5000;
+    g_clownWait1.clownState = CLOWN_BREATHE;
+    g_clownWait1.SetPosition(80.0f, 220.0f);
+    g_medal25000.order = 1;
+    g_medal25000.medalState = MEDAL_RISING;
+    g_medal25000.points = 250;
+    auto frame = [&] {
+        gfx_->ClearRecords();
+        DrawGameFrame();
+        GivenFrame given;
+        given.presents = gfx_->presents;
+        for (const GfxDraw& d : gfx_->draws) {
+            given.draws.push_back(
+                {d.texture, d.primitiveCount, d.worldX(), d.worldY(),
+                 std::vector<uint32_t>(std::begin(d.stageStates), std::end(d.stageStates)),
+                 d.vertices});
+        }
+        for (const GfxTextRecord& t : gfx_->texts) {
+            given.texts.push_back(t.text);
+        }
+        return given;
+    };
+    auto reference = [&] {
+        AllowUnchangedFrameSkip(false);
+        const GivenFrame whole = frame();
+        AllowUnchangedFrameSkip(true);
+        return whole;
+    };
+    // The first frame and the one after it go to the device; then none.
+    ASSERT_EQ(frame().presents, 1);
+    ASSERT_EQ(frame().presents, 1);
+    const uint64_t skipped = UnchangedFramesSkipped();
+    ASSERT_EQ(frame().presents, 0);
+    EXPECT_EQ(UnchangedFramesSkipped(), skipped + 1);
+    EXPECT_EQ(frame().presents, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a balloon's next picture", [] { g_redRow[2].frame = (g_redRow[2].frame + 1) % 4; }},
+        {"a balloon gone", [] { g_blueRow[1].hidden = true; }},
+        {"the seesaw's picture", [] { g_seesawPicture = SEESAW_LUP; }},
+        {"a clown one unit on", [] { g_clownWait1.x += 1.0; }},
+        {"the medal's points", [] { g_medal25000.y += 1.0; }},
+        {"the score", [] { g_score += 10; }},
+        {"the hint", [] { g_ignoreNextClick = !g_ignoreNextClick; }},
+        {"the window away", [] { g_gameState = STATE_INACTIVE; }},
+        {"paused again", [] { g_gameState = STATE_PAUSED; }},
+        {"a message to the window", [] { WndProc(g_hWnd, WM_PAINT, 0, 0); }},
+        {"a box over the window", [] { RunModalWindow(nullptr); }},
+        {"an error box", [] { ReportError("Test", 1, ERR_FAIL, "a fault", true); }},
+        {"a quad written",
+         [] {
+             QuadVertex quad[4];
+             FillQuadVertices(quad, 10.0f, 10.0f);
+             FillQuadBuffer("Test", 1, g_seesawVB, quad, "Lock", "Unlock");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(frame().presents, 0) << "settled";
+        c.change();
+        const GivenFrame changed = frame();
+        EXPECT_EQ(changed.presents, 1);
+        EXPECT_EQ(frame().presents, 1) << "once more";
+        EXPECT_EQ(frame().presents, 0);
+        EXPECT_EQ(changed, reference());
+        // The skip allowed again starts afresh.
+        EXPECT_EQ(frame().presents, 1);
+        EXPECT_EQ(frame().presents, 1);
+    }
+    // What the frame does not draw changes nothing: a clown less than a unit
+    // on (sprites stand on whole units), the clock, the lives.
+    g_clownWait1.x += 0.25;
+    g_frameTime += 16;
+    g_lives -= 1;
+    EXPECT_EQ(frame().presents, 0);
+
+    // Frames in play, frames of a Present that waits, and frames the loop
+    // does not show are as before: the first two always go to the device.
+    g_gameState = STATE_RUNNING;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame().presents, 1) << "in play";
+    }
+    g_gameState = STATE_PAUSED;
+    AllowUnchangedFrameSkip(false);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame().presents, 1) << "without the skip";
+    }
+    AllowUnchangedFrameSkip(true);
+    SetFrameShown(false);
+    EXPECT_EQ(frame(), GivenFrame{});
+    SetFrameShown(true);
+    EXPECT_EQ(frame().presents, 1);
 }
 
 TEST_F(PromptTest, TheSoundNoteShowsOverEitherFrameForAboutASecond) {

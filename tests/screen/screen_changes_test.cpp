@@ -5,7 +5,9 @@
 // rectangles of each frame (nothing for an unchanged frame), show at every
 // frame exactly the pixels that a device without the unchanged-frame check
 // draws whole, every picture through SDL's own blits. That reference runs the
-// same script in a child process of this program.
+// same script in a child process of this program. The paused game's frames
+// that would draw what the window shows already are not even given to the
+// device.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,6 +49,7 @@ uint64_t Hash(const std::vector<uint32_t>& pixels) {
 
 struct Tally {
     int frames = 0, skipped = 0, inParts = 0, whole = 0;
+    int notGiven = 0;      // idle frames not given to the device
     double partShare = 0;  // the share of the frame sent, summed over the frames sent in parts
     uint64_t drawnInParts = 0, pixelsDrawn = 0;  // frames the device drew in parts, their pixels
 };
@@ -61,6 +64,7 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uin
     ASSERT_TRUE(InstallSdlOffscreenGraphics(640, 480));
     SetGfxUnchangedFrameCheck(check);
     SetGfxOwnCopies(check);  // the reference: every picture drawn by SDL
+    AllowUnchangedFrameSkip(check);
     std::string problem;
     ASSERT_TRUE(StartGameWindow(&problem)) << problem;
     std::srand(7);
@@ -75,12 +79,16 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uin
     const GfxFrameCounts start = GetGfxFrameCounts();
     auto frame = [&](Aim aim) {
         const GfxFrameCounts before = GetGfxFrameCounts();
+        const uint64_t notGiven = UnchangedFramesSkipped();
         player.Frame(aim);
         const GfxFrameCounts after = GetGfxFrameCounts();
-        ASSERT_EQ(after.drawn + after.skipped, before.drawn + before.skipped + 1)
-            << "one frame presented per step";
+        const bool given = UnchangedFramesSkipped() == notGiven;
+        ASSERT_EQ(after.drawn + after.skipped + (given ? 0 : 1), before.drawn + before.skipped + 1)
+            << "one frame presented per step, or none of the idle game";
         ++tally->frames;
-        if (after.skipped > before.skipped) {
+        if (!given) {
+            ++tally->notGiven;  // the window keeps what it shows
+        } else if (after.skipped > before.skipped) {
             ++tally->skipped;  // the window keeps what it shows
         } else {
             OffscreenFrame drawn;
@@ -136,6 +144,7 @@ void PlayScript(bool check, Tally* tally, const std::function<void(uint64_t, uin
     SdlShutdownGraphics();
     SetGfxUnchangedFrameCheck(true);
     SetGfxOwnCopies(true);
+    AllowUnchangedFrameSkip(false);
 }
 
 TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {
@@ -147,6 +156,7 @@ TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {
             file << hash << " " << surface << "\n";
         });
         EXPECT_EQ(tally.frames, tally.whole);
+        EXPECT_EQ(tally.notGiven, 0);
         EXPECT_EQ(tally.drawnInParts, 0u);
         return;
     }
@@ -192,12 +202,15 @@ TEST(ScreenChangesTest, ChangedRectanglesShowTheSamePixelsAsWholeFrames) {
     // Play is drawn in parts.
     EXPECT_GT(tally.drawnInParts, 100u);
     // The script has unchanged frames (menu, pause) and frames sent in parts (play).
-    EXPECT_GT(tally.skipped, 40);
+    EXPECT_GT(tally.skipped + tally.notGiven, 40);
     EXPECT_GT(tally.inParts, 100);
+    // Most of the pause's 40 frames show what the frame before showed.
+    EXPECT_GT(tally.notGiven, 20);
     std::printf(
-        "frames %d: unchanged %d, sent in parts %d (%.1f%% of the frame each on average), "
+        "frames %d: idle and not given %d, unchanged %d, sent in parts %d (%.1f%% of the frame "
+        "each on average), "
         "whole %d; drawn in parts %llu (%.1f%% of the frame each on average)\n",
-        tally.frames, tally.skipped, tally.inParts,
+        tally.frames, tally.notGiven, tally.skipped, tally.inParts,
         tally.inParts > 0 ? 100.0 * tally.partShare / tally.inParts : 0.0, tally.whole,
         static_cast<unsigned long long>(tally.drawnInParts),
         tally.drawnInParts > 0 ? 100.0 * static_cast<double>(tally.pixelsDrawn) /
