@@ -336,26 +336,21 @@ public:
         if (data == nullptr || size != (keyboard ? 256u : sizeof(MouseState))) {
             return ERR_INVALIDARG;
         }
-        // The pointer's place first, then the events that led to it. It is
-        // asked (a round trip to the X server) at most every few milliseconds:
-        // the main loop runs the steps of a shown frame one right after
-        // another, and the first one's question serves them all; the next
-        // place asked gives the whole travel since. Nor is it asked again
-        // while nothing has come from the X server since the last question:
-        // a pointer that moves sends motion, so a still mouse costs no round trip.
+        // A read that brought no relative motion, which is what a pointer with
+        // absolute places only gives (a tablet, a remote desktop; xdotool's
+        // moves), moves by the pointer's travel on the screen since the last
+        // read. Its place is asked (a round trip to the X server) only for
+        // such a read, at most every few milliseconds (the main loop runs the
+        // steps of a shown frame one right after another, and the first one's
+        // question serves them all), and not again while nothing came from the
+        // X server since the last question: a still mouse costs no round trip,
+        // and neither does a mouse whose relative motion arrives.
         const bool held = !keyboard && acquired_ && ExclusiveMouse() && context_ != nullptr;
         const Uint32 nowMs = SDL_GetTicks();
         const Uint32 news = held ? SdlXNewsMark() : 0;
-        const bool ask =
+        const bool mayAsk =
             held && (!pointerAsked_ || (news != pointerAskedNews_ &&
                                         SDL_TICKS_PASSED(nowMs, pointerAskedAt_ + kPointerAskMs)));
-        if (ask) {
-            pointerAsked_ = true;
-            pointerAskedAt_ = nowMs;
-            pointerAskedNews_ = news;
-        }
-        int pointerX = 0, pointerY = 0;
-        const bool pointer = ask && SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
         SdlPumpEvents();
         if (acquired_ && (lost_ || (Foreground(flags_) && !InFront()))) {
             Lose();
@@ -371,7 +366,14 @@ public:
         } else {
             MouseState* state = static_cast<MouseState*>(data);
             ReadMouse(state);
-            if (ask) {
+            if (state->lX != 0 || state->lY != 0) {
+                pointerKnown_ = pointerKnown_ && !held;  // relative motion came instead
+            } else if (mayAsk) {
+                pointerAsked_ = true;
+                pointerAskedAt_ = nowMs;
+                pointerAskedNews_ = news;
+                int pointerX = 0, pointerY = 0;
+                const bool pointer = SdlX11PointerPosition(context_->window, &pointerX, &pointerY);
                 AddAbsoluteMotion(state, pointer, pointerX, pointerY);
             }
         }
