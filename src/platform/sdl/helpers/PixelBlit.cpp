@@ -67,6 +67,10 @@ int BlendSse2(uint32_t* pixels, const uint32_t* texels, int count) {
             continue;  // four clear texels
         }
         __m128i* at = reinterpret_cast<__m128i*>(pixels + x);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(at, s);  // four opaque texels
+            continue;
+        }
         _mm_storeu_si128(at, Blend4(s, _mm_loadu_si128(at)));
     }
     return x;
@@ -96,6 +100,10 @@ __attribute__((target("avx2"))) int BlendAvx2(uint32_t* pixels, const uint32_t* 
         }
         __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
         const __m256i full = _mm256_cmpeq_epi32(alpha, opaque);
+        if (_mm256_movemask_epi8(full) == -1) {
+            _mm256_storeu_si256(at, s);  // eight opaque texels
+            continue;
+        }
         const __m256i d = _mm256_loadu_si256(at);
         // Each pixel's alpha (its top byte) to its four 16-bit lanes.
         const __m256i sLo = _mm256_unpacklo_epi8(s, zero), dLo = _mm256_unpacklo_epi8(d, zero);
