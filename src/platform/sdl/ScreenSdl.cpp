@@ -315,6 +315,14 @@ void PresentFrom(SdlWindowContext& context, FrameSource frame, const SDL_Rect* c
                 SDL_UnlockSurface(surface);
             }
         }
+        if (!scaledByUs && frame.pixels != nullptr) {
+            // The window's surface took another format since: SDL converts.
+            SDL_Surface* surface = SDL_GetWindowSurface(context.window);
+            SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
+            scaledByUs =
+                surface != nullptr &&
+                SDL_BlitScaled(const_cast<SDL_Surface*>(frame.pixels), nullptr, surface, &dst) == 0;
+        }
         if (!scaledByUs && frame.texture != nullptr) {
             SDL_SetTextureScaleMode(frame.texture,
                                     sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -376,7 +384,10 @@ SDL_Renderer* SdlFrameRenderer(SdlWindowContext& context, int width, int height)
     if (context.renderer == nullptr || context.window == nullptr || !IsSoftware(context.renderer)) {
         return nullptr;
     }
-    const Uint32 format = SDL_GetWindowPixelFormat(context.window);
+    // The window surface's own format (the window's may say otherwise, as in
+    // a browser): only one with the pictures' byte order is drawn into by us.
+    const SDL_Surface* window = SDL_GetWindowSurface(context.window);
+    const Uint32 format = window != nullptr ? window->format->format : 0;
     if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
         return nullptr;
     }
@@ -392,6 +403,7 @@ SDL_Renderer* SdlFrameRenderer(SdlWindowContext& context, int width, int height)
         SDL_FreeSurface(s);
         return nullptr;
     }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // copied as it is where SDL must copy it
     context.frameSurface = s;
     context.frameRenderer = r;
     return r;
