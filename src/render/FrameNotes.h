@@ -6,6 +6,7 @@
 // calls with the same vertices, so the second changes nothing on screen.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -25,25 +26,36 @@ public:
     void Unusable() { usable_ = false; }
     bool Usable() const { return usable_; }
     void Clear() {
-        bytes_.clear();
+        used_ = 0;
         usable_ = true;
     }
     void Swap(FrameNotes& other) {
         bytes_.swap(other.bytes_);
+        std::swap(used_, other.used_);
         std::swap(usable_, other.usable_);
     }
     // Both usable and the same bytes.
     bool Same(const FrameNotes& other) const {
-        return usable_ && other.usable_ && bytes_ == other.bytes_;
+        return usable_ && other.usable_ && used_ == other.used_ &&
+               (used_ == 0 || std::memcmp(bytes_.data(), other.bytes_.data(), used_) == 0);
     }
 
 private:
+    // Noted at every shown idle frame: a plain copy into room kept from the
+    // frames before.
     void Put(const void* data, size_t size) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes_.insert(bytes_.end(), p, p + size);
+        if (size == 0) {
+            return;
+        }
+        if (bytes_.size() - used_ < size) {
+            bytes_.resize(2 * (used_ + size));
+        }
+        std::memcpy(bytes_.data() + used_, data, size);
+        used_ += size;
     }
 
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> bytes_;  // the notes are the first used_ bytes
+    size_t used_ = 0;
     bool usable_ = true;
 };
 
