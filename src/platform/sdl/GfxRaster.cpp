@@ -471,23 +471,34 @@ bool SdlGfxDevice::Copy(const RectQuad& q) {
 
 bool SdlGfxDevice::OwnCopy(const SdlGfxTexture& t, const SDL_Rect& src, const SDL_Rect& dst,
                            SDL_BlendMode mode) {
-    SDL_Surface* surface = target_->surface;
-    SDL_Renderer* r = target_->renderer;
-    if (!g_ownCopies || surface == nullptr || t.texels.empty() || target_->texture != nullptr ||
-        SDL_GetRenderTarget(r) != nullptr || surface->format->BytesPerPixel != 4 ||
-        SDL_MUSTLOCK(surface)) {
+    const SDL_Surface* surface = target_->surface;
+    if (surface == nullptr || t.texels.empty()) {
         return false;
     }
-    const uint32_t format = surface->format->format;
     // A copy without blending gives the texels' own bytes only into an ARGB
     // frame, or from an opaque picture's texels (alpha 255, as the plain
     // copy's); a blend gives the same bytes into either frame format.
     BlitMode how = BlitMode::Blend;
     if (mode == SDL_BLENDMODE_NONE &&
-        (format == SDL_PIXELFORMAT_ARGB8888 || (t.opaque && t.plain != nullptr))) {
+        (surface->format->format == SDL_PIXELFORMAT_ARGB8888 || (t.opaque && t.plain != nullptr))) {
         how = BlitMode::Copy;
-    } else if (mode != SDL_BLENDMODE_BLEND ||
-               (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888)) {
+    } else if (mode != SDL_BLENDMODE_BLEND) {
+        return false;
+    }
+    const TexelRows picture{t.texels.data(), static_cast<int>(t.width), static_cast<int>(t.height),
+                            static_cast<ptrdiff_t>(t.width)};
+    return target_->OwnBlit(picture, PixelRect{src.x, src.y, src.x + src.w, src.y + src.h}, dst.x,
+                            dst.y, how);
+}
+
+bool SdlDrawTarget::OwnBlit(const TexelRows& picture, const PixelRect& from, int x, int y,
+                            BlitMode mode) const {
+    SDL_Renderer* r = renderer;
+    if (!g_ownCopies || surface == nullptr || r == nullptr || texture != nullptr ||
+        SDL_GetRenderTarget(r) != nullptr || surface->format->BytesPerPixel != 4 ||
+        SDL_MUSTLOCK(surface) ||
+        (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         surface->format->format != SDL_PIXELFORMAT_RGB888)) {
         return false;
     }
     float scaleX = 0, scaleY = 0;
@@ -510,10 +521,7 @@ bool SdlGfxDevice::OwnCopy(const SdlGfxTexture& t, const SDL_Rect& src, const SD
     SDL_RenderFlush(r);  // what SDL holds back is drawn first
     const FramePixels frame{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                             surface->pitch / 4};
-    const TexelRows picture{t.texels.data(), static_cast<int>(t.width), static_cast<int>(t.height),
-                            static_cast<ptrdiff_t>(t.width)};
-    BlitTexels(frame, clip, picture, PixelRect{src.x, src.y, src.x + src.w, src.y + src.h},
-               viewport.x + dst.x, viewport.y + dst.y, how);
+    BlitTexels(frame, clip, picture, from, viewport.x + x, viewport.y + y, mode);
     return true;
 }
 

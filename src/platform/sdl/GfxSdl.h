@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GfxOffscreen.h"
+#include "helpers/PixelBlit.h"
 #include "platform/Graphics.h"
 
 // A picture decoded to ARGB texels (alpha 255 where the file has none), top
@@ -98,6 +99,14 @@ struct SdlDrawTarget {
             SDL_SetRenderTarget(renderer, texture);
         }
     }
+    // Copies or blends ARGB texels (`from`, texel coordinates) into the memory
+    // of ours the renderer draws into, with their top left at (x, y) of its
+    // viewport, inside its clip, as SDL's unscaled, untinted copy would;
+    // false (nothing done) where SDL must draw them: no memory of ours, a
+    // render target, a scale, or own copies switched off (SetGfxOwnCopies).
+    // A blend gives SDL's bytes in an ARGB or RGB frame, a copy the texels'.
+    bool OwnBlit(const TexelRows& picture, const PixelRect& from, int x, int y,
+                 BlitMode mode) const;
     // While the frame is drawn in parts: the part being drawn. Every drawing
     // stays inside it, and a clip of its own is cut to it.
     bool inPart = false;
@@ -144,12 +153,18 @@ private:
         // rounds a little differently from the tinted blend).
         SDL_Texture* coloured = nullptr;
         uint32_t colouredRgb = 0;
+        // The texels of the outline and the coloured glyph, ARGB, for the
+        // target's own blends (empty where SDL draws them).
+        std::vector<uint32_t> outlineTexels, colouredTexels;
         uint32_t codepoint = 0;  // the one drawn ('?' for a character the face lacks)
         int width = 0, height = 0, advance = 0;
         int outlineWidth = 0, outlineHeight = 0;
     };
     Glyph* GlyphOf(uint32_t codepoint);
     SDL_Texture* ColouredOf(Glyph& glyph, uint32_t rgb);
+    void KeepTexels(SDL_Texture* texture, const SDL_Surface* surface,
+                    std::vector<uint32_t>* texels) const;
+    bool OwnBlend(const std::vector<uint32_t>& texels, const SDL_Rect& dst, uint8_t alpha) const;
 
     std::shared_ptr<SdlDrawTarget> target_;
     void* font_;  // TTF_Font

@@ -111,6 +111,36 @@ void SdlGfxFont::Detach() {
     }
 }
 
+// Keeps a glyph's texels for the target's own blends, where its texture
+// holds them as they are (ARGB); nothing otherwise.
+void SdlGfxFont::KeepTexels(SDL_Texture* texture, const SDL_Surface* surface,
+                            std::vector<uint32_t>* texels) const {
+    Uint32 format = 0;
+    texels->clear();
+    if (target_->surface == nullptr || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface)) {
+        return;
+    }
+    texels->resize(static_cast<size_t>(surface->w) * surface->h);
+    for (int row = 0; row < surface->h; ++row) {
+        std::memcpy(texels->data() + static_cast<size_t>(row) * surface->w,
+                    static_cast<const uint8_t*>(surface->pixels) +
+                        static_cast<size_t>(row) * surface->pitch,
+                    static_cast<size_t>(surface->w) * 4);
+    }
+}
+
+// An untinted glyph at full opacity blended by the target itself, where it can.
+bool SdlGfxFont::OwnBlend(const std::vector<uint32_t>& texels, const SDL_Rect& dst,
+                          uint8_t alpha) const {
+    if (alpha != 255 || texels.size() != static_cast<size_t>(dst.w) * dst.h || texels.empty()) {
+        return false;
+    }
+    const TexelRows picture{texels.data(), dst.w, dst.h, dst.w};
+    return target_->OwnBlit(picture, PixelRect{0, 0, dst.w, dst.h}, dst.x, dst.y, BlitMode::Blend);
+}
+
 SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
     Glyph* slot = nullptr;
     if (codepoint < 256) {
@@ -138,7 +168,8 @@ SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
     if (codepoint == ' ' || maxX <= minX) {
         return slot;  // nothing to draw
     }
-    auto render = [&](SDL_Color colour, int* w, int* h) -> SDL_Texture* {
+    auto render = [&](SDL_Color colour, int* w, int* h,
+                      std::vector<uint32_t>* texels) -> SDL_Texture* {
         SDL_Surface* surface = TTF_RenderGlyph32_Blended(ttf, codepoint, colour);
         if (surface == nullptr) {
             return nullptr;
@@ -146,6 +177,9 @@ SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(target_->renderer, surface);
         *w = surface->w;
         *h = surface->h;
+        if (texels != nullptr && texture != nullptr) {
+            KeepTexels(texture, surface, texels);
+        }
         SDL_FreeSurface(surface);
         if (texture != nullptr) {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -153,9 +187,10 @@ SdlGfxFont::Glyph* SdlGfxFont::GlyphOf(uint32_t codepoint) {
         }
         return texture;
     };
-    slot->texture = render(SDL_Color{255, 255, 255, 255}, &slot->width, &slot->height);
+    slot->texture = render(SDL_Color{255, 255, 255, 255}, &slot->width, &slot->height, nullptr);
     TTF_SetFontOutline(ttf, kOutlinePixels);
-    slot->outline = render(kOutlineColour, &slot->outlineWidth, &slot->outlineHeight);
+    slot->outline =
+        render(kOutlineColour, &slot->outlineWidth, &slot->outlineHeight, &slot->outlineTexels);
     TTF_SetFontOutline(ttf, 0);
     return slot;
 }
@@ -178,6 +213,10 @@ SDL_Texture* SdlGfxFont::ColouredOf(Glyph& glyph, uint32_t rgb) {
     }
     if (surface->w == glyph.width && surface->h == glyph.height) {
         glyph.coloured = SDL_CreateTextureFromSurface(target_->renderer, surface);
+        glyph.colouredTexels.clear();
+        if (glyph.coloured != nullptr) {
+            KeepTexels(glyph.coloured, surface, &glyph.colouredTexels);
+        }
     }
     SDL_FreeSurface(surface);
     if (glyph.coloured != nullptr) {
@@ -249,15 +288,19 @@ void SdlGfxFont::Draw(const char* text, size_t length, const Rect& rectangle, ui
         }
         Glyph* g = GlyphOf(cp);
         if (g->outline != nullptr) {
-            SDL_SetTextureAlphaMod(g->outline, alpha);
             SDL_Rect dst{x - kOutlinePixels, y - kOutlinePixels, g->outlineWidth, g->outlineHeight};
-            SDL_RenderCopy(r, g->outline, nullptr, &dst);
+            if (!OwnBlend(g->outlineTexels, dst, alpha)) {
+                SDL_SetTextureAlphaMod(g->outline, alpha);
+                SDL_RenderCopy(r, g->outline, nullptr, &dst);
+            }
         }
         if (g->texture != nullptr) {
             SDL_Rect dst{x, y, g->width, g->height};
             if (SDL_Texture* coloured = ColouredOf(*g, colour & 0xFFFFFF)) {
-                SDL_SetTextureAlphaMod(coloured, alpha);
-                SDL_RenderCopy(r, coloured, nullptr, &dst);
+                if (!OwnBlend(g->colouredTexels, dst, alpha)) {
+                    SDL_SetTextureAlphaMod(coloured, alpha);
+                    SDL_RenderCopy(r, coloured, nullptr, &dst);
+                }
             } else {
                 SDL_SetTextureColorMod(g->texture, red, green, blue);
                 SDL_SetTextureAlphaMod(g->texture, alpha);
