@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -68,6 +69,8 @@ const char* KindName(RecEventKind kind) {
 }
 
 class Recorder;
+// The running recording or replay: owned from the moment StartRecording or
+// StartReplay has everything in place (Run) until FinishRecording deletes it.
 Recorder* g_recorder = nullptr;
 ReplayReport g_lastReport;
 LResult RecordedWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
@@ -602,12 +605,20 @@ std::string ReadStartTable(const std::string& path) {
     return text;
 }
 
-bool Begin(ReplayMode mode) {
+// A recorder of its own for a start that may still fail, unless one runs
+// already (then null, with `error` saying so).
+std::unique_ptr<Recorder> NewRecorder(ReplayMode mode, std::string* error) {
     if (g_recorder != nullptr) {
-        return false;
+        *error = "a recording or replay is already running";
+        return nullptr;
     }
-    g_recorder = new Recorder(&Win(), mode);
-    return true;
+    return std::make_unique<Recorder>(&Win(), mode);
+}
+
+// The started recorder becomes the running one, laid over the window system.
+void Run(std::unique_ptr<Recorder> recorder) {
+    g_recorder = recorder.release();
+    InstallWindowSystem(g_recorder);
 }
 
 }  // namespace
@@ -645,16 +656,11 @@ bool StartRecording(const std::string& path, const std::string& dataDir,
     header.gameVersion = TUMBAROO_VERSION;
     header.dataChecksum = DataFilesChecksum(dataDir);
     header.startTable = tablePath.empty() ? std::string() : ReadStartTable(tablePath);
-    if (!Begin(ReplayMode::Record)) {
-        *error = "a recording or replay is already running";
+    std::unique_ptr<Recorder> recorder = NewRecorder(ReplayMode::Record, error);
+    if (recorder == nullptr || !recorder->writer().Open(path, header, error)) {
         return false;
     }
-    if (!g_recorder->writer().Open(path, header, error)) {
-        delete g_recorder;
-        g_recorder = nullptr;
-        return false;
-    }
-    InstallWindowSystem(g_recorder);
+    Run(std::move(recorder));
     return true;
 }
 
@@ -675,22 +681,22 @@ bool StartReplay(const std::string& path, const std::string& dataDir, const Repl
         *error = path + ": recorded with other data files than those in " + dataDir;
         return false;
     }
-    if (!Begin(ReplayMode::Replay)) {
-        *error = "a recording or replay is already running";
+    std::unique_ptr<Recorder> recorder = NewRecorder(ReplayMode::Replay, error);
+    if (recorder == nullptr) {
         return false;
     }
-    if (!options.soundsFile.empty() && !OpenSoundList(options.soundsFile)) {
-        *error = "cannot write " + options.soundsFile;
+    if (!options.soundsFile.empty() && !OpenSoundList(options.soundsFile, error)) {
+        *error = path + ": " + *error;
         return false;
     }
     *startTable = contents.header.startTable;
-    g_recorder->contents() = std::move(contents);
-    g_recorder->BeginReplay();
-    g_recorder->options = options;
-    g_recorder->report.replaying = true;
-    g_recorder->report.truncated = g_recorder->contents().truncated;
-    g_recorder->report.validBytes = g_recorder->contents().validBytes;
-    InstallWindowSystem(g_recorder);
+    recorder->contents() = std::move(contents);
+    recorder->BeginReplay();
+    recorder->options = options;
+    recorder->report.replaying = true;
+    recorder->report.truncated = recorder->contents().truncated;
+    recorder->report.validBytes = recorder->contents().validBytes;
+    Run(std::move(recorder));
     return true;
 }
 

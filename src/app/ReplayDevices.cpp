@@ -2,7 +2,10 @@
 // the keyboard and mouse, recorded or answered from the recording; a headless
 // replay's drawing, left out but for the last frames; and the sounds a replay
 // plays, listed for the golden tests.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -396,14 +399,14 @@ GfxSystem* NewLastFramesSystem(GfxSystem* system) {
     return wrapped;
 }
 
-bool OpenSoundList(const std::string& path) {
-    auto* list = new SoundList;
+bool OpenSoundList(const std::string& path, std::string* error) {
+    auto list = std::make_unique<SoundList>();
     if (!list->Open(path)) {
-        delete list;
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     delete g_soundList;
-    g_soundList = list;
+    g_soundList = list.release();
     g_soundBuffers = 0;
     return true;
 }

@@ -38,5 +38,6 @@ ReplayTap* RunningReplay();
 
 // A headless replay's graphics: only the last frames reach `system`'s devices.
 GfxSystem* NewLastFramesSystem(GfxSystem* system);
-// The list of the sounds a replay plays goes to `path` (false if it cannot be written).
-bool OpenSoundList(const std::string& path);
+// The list of the sounds a replay plays goes to `path`; false, with `error`
+// saying why, if it cannot be written (the list that was open stays).
+bool OpenSoundList(const std::string& path, std::string* error);
