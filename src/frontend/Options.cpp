@@ -301,6 +301,17 @@ intptr_t OptionsDlgProc(WindowHandle hDlg, uint32_t message, WParam wParam, LPar
             g_showOptions = false;
             return 1;
         }
+        case WM_OWNERSHAPECHANGED: {
+            // F11 while the box is open: the window switched and saved that
+            // by itself. The box shows it, and Cancel leaves it as F11 made it.
+            WindowShape shape;
+            if (Win().GetWindowShape(g_hWnd, &shape)) {
+                g_box.opened.fullscreen = shape.fullscreen;
+                g_box.now.fullscreen = shape.fullscreen;
+                Tick(hDlg, IDC_OPT_FULLSCREEN, shape.fullscreen);
+            }
+            return 1;
+        }
         case WM_COMMAND: {
             const int id = LoWord(wParam);
             if (id == IDOK) {

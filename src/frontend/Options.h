@@ -5,7 +5,9 @@
 // every 5 ms), the sound (music, effects, the master volume) and the list of
 // every key and pad button. Changes show at once; OK keeps them in the
 // settings file, Cancel (Esc, the pad's B, the close box) puts back what was
-// there. The game waits behind the box as it does behind the help box.
+// there. F11 or Alt+Enter in the box switches the window as it does anywhere
+// (kept at once): the box shows the switch, and Cancel leaves it. The game
+// waits behind the box as it does behind the help box.
 #include <cstdint>
 #include <string>
 #include <vector>

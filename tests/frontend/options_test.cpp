@@ -245,6 +245,50 @@ TEST_F(OptionsBox, CancelGivesEverythingBackAndLeavesTheFileAsItWas) {
     EXPECT_FALSE(win_->shapesSet.empty());
 }
 
+// F11 in the box switches the window as it does anywhere, kept in the file at
+// once: the tick box shows the window as it is, and Cancel gives back only
+// what the box itself changed.
+TEST_F(OptionsBox, F11WhileItIsOpenShowsInTheTickBoxAndCancelLeavesIt) {
+    const DialogPress f11{DialogPress::kFullscreenKey, 0};
+    const DialogPress tick{IDC_OPT_FULLSCREEN, 0};
+    struct Case {
+        const char* what;
+        std::vector<DialogPress> presses;  // in a box opened over a window
+        int button;
+        bool fullscreen;  // after the box: the window, the run and the file
+    };
+    const Case cases[] = {
+        {"F11, OK", {f11}, IDOK, true},
+        {"F11, Cancel", {f11}, IDCANCEL, true},
+        {"F11 twice, Cancel", {f11, f11}, IDCANCEL, false},
+        {"ticked, F11, OK", {tick, f11}, IDOK, false},
+        {"ticked, F11, Cancel", {tick, f11}, IDCANCEL, false},
+        {"F11, cleared, OK", {f11, tick}, IDOK, false},
+        {"F11, cleared, Cancel", {f11, tick}, IDCANCEL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(settingsPath_);
+        LoadRunSettings(settingsPath_.string());
+        win_->shape = WindowShape{false, 640, 480, 2};
+        TheSettings().current.windowWidth = 640;
+        TheSettings().current.windowHeight = 480;
+        // What the box shows when the presses are done, and the window then.
+        bool ticked = false, window = false;
+        win_->ScriptDialog(
+            {.button = c.button, .presses = c.presses, .afterPresses = [&](WindowHandle dialog) {
+                 ticked = win_->SendDlgItemMessage(dialog, IDC_OPT_FULLSCREEN, BM_GETCHECK, 0, 0) ==
+                          BST_CHECKED;
+                 window = win_->shape.fullscreen;
+             }});
+        PressF4();
+        EXPECT_EQ(ticked, window);
+        EXPECT_EQ(win_->shape.fullscreen, c.fullscreen);
+        EXPECT_EQ(TheSettings().current.fullscreen, c.fullscreen);
+        EXPECT_EQ(Saved().fullscreen, c.fullscreen);
+    }
+}
+
 TEST_F(OptionsBox, ItShowsWhatTheCommandLineGaveThisRunAndSavesOnlyWhatTheBoxChanged) {
     // --mute and --fullscreen over a file that has the music on and a window.
     MusicOnInTheFile();

@@ -433,7 +433,17 @@ std::vector<std::pair<int, LParam>> g_changes;
 bool g_endTicked = false;
 LResult g_endChoice = -2;
 
+// What the box's procedure read of the window each time it heard of a switch.
+WindowHandle g_settingsOwner = nullptr;
+std::vector<bool> g_fullscreenHeard;
+
 intptr_t SettingsProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == WM_OWNERSHAPECHANGED) {
+        WindowShape shape;
+        EXPECT_TRUE(Win().GetWindowShape(g_settingsOwner, &shape));
+        g_fullscreenHeard.push_back(shape.fullscreen);
+        return 1;
+    }
     if (message == WM_INITDIALOG) {
         for (const char* item : {"one", "two", "three"}) {
             Win().SendDlgItemMessage(dialog, kChoice, CB_ADDSTRING, 0,
@@ -594,6 +604,28 @@ TEST_F(WinSdlTest, TickBoxesAndChoicesAnswerTheKeysTheMouseAndThePad) {
         Enter();
     };
     EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDOK);
+}
+
+// F11 and Alt+Enter in a box switch the window as they do outside it, and the
+// box's procedure hears of each switch with the window as it is then; the
+// box stays open.
+TEST_F(WinSdlTest, TheFullscreenKeysInABoxSwitchTheWindowAndTellTheBox) {
+    g_settingsOwner = window;
+    g_fullscreenHeard.clear();
+    g_changes.clear();
+    g_input = [] {
+        Key(SDLK_F11, SDL_SCANCODE_F11);
+        Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+        Key(SDLK_F11, SDL_SCANCODE_F11);
+    };
+    g_modalIdle.next = [] { Escape(); };
+    EXPECT_EQ(Win().DialogBoxParam(nullptr, SettingsTemplate(), window, SettingsProc, 0), IDCANCEL);
+    EXPECT_EQ(g_fullscreenHeard, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(g_changes.empty());
+    WindowShape shape;
+    ASSERT_TRUE(Win().GetWindowShape(window, &shape));
+    EXPECT_TRUE(shape.fullscreen);
+    EXPECT_TRUE(TheSettings().saved.fullscreen);  // the switch keys keep what they did
 }
 
 // The same through a pad SDL sees plugged in (one of its virtual controllers),

@@ -10,6 +10,7 @@
 
 #include "../common/DialogChoice.h"
 #include "WindowDoubleParts.h"
+#include "app/Settings.h"
 
 using namespace window_double;
 
@@ -228,6 +229,15 @@ LResult WindowDouble::SendDlgItemMessage(WindowHandle dialog, int id, uint32_t m
 }
 
 void WindowDouble::Press(WindowHandle dialog, const DialogPress& press) {
+    if (press.id == DialogPress::kFullscreenKey) {
+        shape.fullscreen = !shape.fullscreen;
+        const bool fullscreen = shape.fullscreen;
+        ChangeSetting([fullscreen](Settings& s) { s.fullscreen = fullscreen; });
+        for (auto open = openDialogs_.rbegin(); open != openDialogs_.rend(); ++open) {
+            (*open)->proc(reinterpret_cast<WindowHandle>(open->get()), WM_OWNERSHAPECHANGED, 0, 0);
+        }
+        return;
+    }
     DialogState* state = FindDialog(dialog);
     if (state == nullptr) {
         return;

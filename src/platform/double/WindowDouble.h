@@ -110,7 +110,12 @@ struct MessageBoxScript {
 // it: a tick box is ticked or cleared; a choice moves by `step` (0: the next,
 // round to the first; the ends hold otherwise), and the procedure gets the
 // control's WM_COMMAND with the new state in lParam, as on the real dialogs.
+// The id kFullscreenKey is the window's own switch key (F11) pressed while the
+// dialog is open: the window switches between window and fullscreen and keeps
+// that in the settings, and every open dialog gets WM_OWNERSHAPECHANGED, as
+// on the real window.
 struct DialogPress {
+    static constexpr int kFullscreenKey = -1;
     int id = 0;
     int step = 0;
 };

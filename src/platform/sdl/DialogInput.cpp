@@ -287,6 +287,12 @@ bool SdlModalUi::HandleEvent(const SDL_Event& windowEvent) {
     if (SdlIsFullscreenKey(windowEvent)) {
         if (windowEvent.key.repeat == 0) {
             SdlSetFullscreen(owner_.context, !owner_.context.fullscreen);
+            // Every open box hears of it, the innermost first.
+            for (SdlModalUi* box = this; box != nullptr; box = box->parent) {
+                if (box->proc_ != nullptr) {
+                    box->proc_(box->handle(), WM_OWNERSHAPECHANGED, 0, 0);
+                }
+            }
         }
         dirty_ = true;
         return true;

@@ -30,6 +30,10 @@ constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr uint32_t DM_SETDEFID = 0x0401;
 constexpr uint32_t DM_GETDEFID = 0x0400;
+// To an open dialog's procedure: the window the dialog belongs to was switched
+// between window and fullscreen by its own keys (F11, Alt+Enter) while the
+// dialog was open; GetWindowShape says how it is now.
+constexpr uint32_t WM_OWNERSHAPECHANGED = 0x8001;
 constexpr uint32_t EM_LIMITTEXT = 0x00C5;  // to an edit control: wParam = most characters typed
 // What an edit control takes before EM_LIMITTEXT (and after EM_LIMITTEXT 0).
 constexpr uint32_t EDIT_DEFAULT_LIMIT = 32767;
