@@ -132,31 +132,25 @@ bool s_lastRepeated = false;  // ... and that frame followed one with the same n
 uint32_t s_lastBoxes = 0;     // the error boxes shown by then
 uint64_t s_skipped = 0;
 
-// A score-font text, or its note.
-bool ScoreText(const char* text, const Rect& rect) {
-    if (s_noting != nullptr) {
-        s_noting->Add('F', g_pFont, rect.left, rect.top, rect.right, rect.bottom, kTextColour);
-        s_noting->AddText(text, std::strlen(text));
-        return true;
-    }
-    return g_pFont->DrawText(text, -1, &rect, DT_LEFT, kTextColour) != 0;
-}
-
 void DrawScoreTexts() {
     UpdateRanking();
     if (g_pFont == nullptr) {
         return;
     }
+    if (s_noting != nullptr) {
+        s_noting->Add('F', g_pFont, g_score, g_ranking);  // the texts follow from these
+        return;
+    }
     char text[32];
     std::snprintf(text, sizeof(text), "Score: %u", g_score);
-    if (!ScoreText(text, kScoreRect)) {
+    if (g_pFont->DrawText(text, -1, &kScoreRect, DT_LEFT, kTextColour) == 0) {
         REPORT_ERROR(static_cast<Status>(Win().GetLastError()), "DrawText(Score)");
     }
     char ranking[32];
     if (RankingText(g_ranking, ranking, sizeof(ranking))[0] == '\0') {
         return;
     }
-    if (!ScoreText(ranking, kRankingRect)) {
+    if (g_pFont->DrawText(ranking, -1, &kRankingRect, DT_LEFT, kTextColour) == 0) {
         REPORT_ERROR(static_cast<Status>(Win().GetLastError()), "DrawText(Ranking)");
     }
 }
