@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RecordingFile.h"
+#include "app/Fnv1a.h"
 
 namespace recfile {
 
@@ -74,20 +75,15 @@ uint32_t DataFilesChecksum(const std::string& dir) {
         }
     }
     std::sort(names.begin(), names.end());
-    uint32_t hash = 2166136261u;  // FNV-1a over each name and its bytes
-    auto mix = [&hash](const char* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            hash = (hash ^ static_cast<uint8_t>(p[i])) * 16777619u;
-        }
-    };
+    Fnv1a hash;  // over each name with its terminating zero, then its bytes
     std::vector<char> chunk(1 << 16);
     for (const std::string& name : names) {
-        mix(name.c_str(), name.size() + 1);
+        hash.AddBytes(name.c_str(), name.size() + 1);
         std::ifstream file(fs::path(dir) / name, std::ios::binary);
         while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) ||
                file.gcount() > 0) {
-            mix(chunk.data(), static_cast<size_t>(file.gcount()));
+            hash.AddBytes(chunk.data(), static_cast<size_t>(file.gcount()));
         }
     }
-    return hash;
+    return hash.Value();
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Fnv1a.h"
 #include "double/InputDouble.h"
 #include "double/SoundDouble.h"
 #include "double/WindowDouble.h"
@@ -40,11 +41,9 @@ namespace {
 constexpr const char* kReferenceVariable = "TUMBAROO_CHANGES_REFERENCE";
 
 uint64_t Hash(const std::vector<uint32_t>& pixels) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t p : pixels) {
-        h = (h ^ p) * 1099511628211ull;
-    }
-    return h;
+    Fnv1a hash;
+    hash.AddBytes(pixels.data(), pixels.size() * sizeof(uint32_t));
+    return hash.Value();
 }
 
 struct Tally {

@@ -17,6 +17,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Files.h"
+#include "app/Fnv1a.h"
 #include "app/Paths.h"
 #include "app/Replay.h"
 #include "app/Settings.h"
@@ -44,13 +45,13 @@ void HashLastFrame() {
     if (!ReadOffscreenFrame(&frame)) {
         return;
     }
-    uint32_t hash = 2166136261u;
+    Fnv1a hash;  // each pixel's bytes, the lowest first
     for (uint32_t pixel : frame.pixels) {
         for (int i = 0; i < 4; ++i) {
-            hash = (hash ^ ((pixel >> (8 * i)) & 0xFF)) * 16777619u;
+            hash.AddByte(static_cast<uint8_t>(pixel >> (8 * i)));
         }
     }
-    s_lastFrameHash = hash;
+    s_lastFrameHash = hash.Value();
     s_haveLastFrame = true;
     // For comparing two builds' last frames pixel by pixel: TUMBAROO_LAST_FRAME
     // names a file that gets the frame as a PAM image (RGBA rows).
