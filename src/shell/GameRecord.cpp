@@ -1,8 +1,7 @@
 // The game's part in recorded games: its state hash and its outcome.
 #include "shell/GameRecord.h"
 
-#include <cstring>
-
+#include "app/Fnv1a.h"
 #include "app/Recording.h"
 #include "game/BalloonRows.h"
 #include "game/ClownObj.h"
@@ -14,20 +13,21 @@ namespace {
 
 uint32_t s_lastGameScore = 0;
 
+// FNV-1a over the bytes of each value, folded so the low byte a recording
+// keeps depends on all of the hash.
 class Fnv {
 public:
     template <typename T>
     void Add(const T& value) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes) {
-            hash_ = (hash_ ^ b) * 16777619u;
-        }
+        hash_.AddBytes(&value, sizeof(T));
     }
-    uint32_t Value() const { return hash_ ^ (hash_ >> 16) ^ (hash_ >> 24); }
+    uint32_t Value() const {
+        const uint32_t h = hash_.Value();
+        return h ^ (h >> 16) ^ (h >> 24);
+    }
 
 private:
-    uint32_t hash_ = 2166136261u;
+    Fnv1a hash_;
 };
 
 void AddRow(Fnv* h, const AnimObj* row) {
