@@ -340,10 +340,15 @@ async function playTheGame(context, page, started) {
       return null;
     }
   }, kTable);
-  const dialogShown = async () => {
-    const [r, g, b] = await page.evaluate(() => window.tumbarooTest.colour(230, 296, 20, 10));
+  const pale = async (x, y) => {
+    const [r, g, b] = await page.evaluate(([px, py]) => window.tumbarooTest.colour(px, py, 20, 10), [x, y]);
     return r > 220 && g > 210 && b > 180;
   };
+  // A box over the middle of the frame; the table's list (shown at once
+  // after a game that scored too little) is wider than the name dialog and
+  // reaches the frame's left part too.
+  const dialogShown = () => pale(230, 296);
+  const listShown = async () => (await pale(230, 296)) && (await pale(60, 240));
   let named = false;
   for (let game = 0; game < 3 && !named; game++) {
     if (game > 0) {
@@ -353,6 +358,11 @@ async function playTheGame(context, page, started) {
     const kept = await page.evaluate(() => Module.filesKept);
     const startedGame = Date.now();
     while (Date.now() - startedGame < 150000) {
+      if (await listShown()) {  // over, too little scored for the table
+        await page.keyboard.press('Enter');
+        await page.waitForTimeout(500);
+        break;
+      }
       if (await dialogShown()) {
         await page.keyboard.type('Web');
         await page.keyboard.press('Enter');
