@@ -1,6 +1,6 @@
-// The device's own row loops: the blend's rounding for every alpha and at
-// every row length (the four-pixel loop and its tail), and copies cut by the
-// clip, the frame and the picture.
+// The device's own row loops: the blend's rounding, the same from its
+// four- and eight-pixel loops for every alpha and row length, and copies cut
+// by the clip, the frame and the picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,44 +10,44 @@
 
 namespace {
 
-// Each byte as texel * a / 256 + pixel * (255 - a) / 256, rounded down
-// separately, with 255 for the top byte's texel factor; alpha 0 keeps the
-// pixel and 255 takes the texel.
-uint32_t Reference(uint32_t pixel, uint32_t texel) {
-    const uint32_t a = texel >> 24;
-    if (a == 0) {
-        return pixel;
-    }
-    if (a == 255) {
-        return texel;
-    }
-    uint32_t out = 0;
-    for (int byte = 0; byte < 4; ++byte) {
-        const uint32_t s = (texel >> (8 * byte)) & 0xFF, d = (pixel >> (8 * byte)) & 0xFF;
-        out |= ((s * (byte == 3 ? 255 : a)) / 256 + (d * (255 - a)) / 256) << (8 * byte);
-    }
-    return out;
-}
-
 uint32_t Mix(uint32_t seed) {
     seed ^= seed << 13;
     seed ^= seed >> 17;
     return seed ^ (seed << 5);
 }
 
-TEST(PixelBlitTest, TheBlendRoundsLikeTheReferenceForEveryAlphaAndRowLength) {
+TEST(PixelBlitTest, OnePixelRoundsEachByteDownOnItsOwn) {
+    struct Case {
+        uint32_t pixel, texel, expected;
+    };
+    const Case cases[] = {
+        {0xFF0000FFu, 0x80FF0000u, 0xFD7F007Eu},  // half red over blue: 127 + 0, 0 + 126, 127 + 126
+        {0x89ABCDEFu, 0x00123456u, 0x89ABCDEFu},  // clear: the pixel stays
+        {0x89ABCDEFu, 0xFF102030u, 0xFF102030u},  // opaque: the texel
+        {0x00000000u, 0x01FFFFFFu, 0x00000000u},  // 255 * 1 >> 8 = 0
+        {0xFFFFFFFFu, 0x01FFFFFFu, 0xFDFDFDFDu},  // 0 + 255 * 254 >> 8 = 253
+        {0x00000000u, 0xFEFFFFFFu, 0xFDFDFDFDu},  // 255 * 254 >> 8 = 253
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BlendPixel(c.pixel, c.texel), c.expected)
+            << std::hex << c.texel << " over " << c.pixel;
+    }
+}
+
+// The four- and eight-pixel loops and the tail give what the one-pixel rule
+// gives, for every alpha, with clear and opaque texels in the same groups.
+TEST(PixelBlitTest, TheRowLoopsBlendAsTheOnePixelRuleForEveryAlphaAndRowLength) {
     uint32_t seed = 2027;
-    for (int length = 1; length <= 11; ++length) {
+    for (int length = 1; length <= 19; ++length) {
         for (uint32_t a = 0; a < 256; ++a) {
             std::vector<uint32_t> texels(length), pixels(length), expected(length);
             for (int i = 0; i < length; ++i) {
                 seed = Mix(seed);
-                // Mostly this alpha; some clear and opaque texels in the same group of four.
                 const uint32_t alpha = i % 3 == 1 ? (seed >> 8) % 2 * 255 : a;
                 texels[i] = alpha << 24 | (seed & 0xFFFFFF);
                 seed = Mix(seed);
                 pixels[i] = seed;
-                expected[i] = Reference(pixels[i], texels[i]);
+                expected[i] = BlendPixel(pixels[i], texels[i]);
             }
             BlendRow(pixels.data(), texels.data(), length);
             ASSERT_EQ(pixels, expected) << "alpha " << a << ", " << length << " pixels";

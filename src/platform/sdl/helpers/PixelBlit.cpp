@@ -7,11 +7,6 @@
 #include <immintrin.h>
 #endif
 
-namespace {
-
-// Every byte of the pixel as (texel * a >> 8) + (pixel * (255 - a) >> 8),
-// with 255 in place of a for the top byte's texel factor; alpha 0 and 255
-// keep the pixel and take the texel.
 uint32_t BlendPixel(uint32_t pixel, uint32_t texel) {
     const uint32_t a = texel >> 24;
     if (a == 0) {
@@ -28,8 +23,6 @@ uint32_t BlendPixel(uint32_t pixel, uint32_t texel) {
     }
     return out;
 }
-
-}  // namespace
 
 #if defined(__SSE2__)
 namespace {

@@ -32,5 +32,9 @@ enum class BlitMode : uint8_t {
 void BlitTexels(const FramePixels& frame, const PixelRect& clip, const TexelRows& picture,
                 const PixelRect& from, int x, int y, BlitMode mode);
 
-// One row: `count` texels over `count` pixels.
+// One texel over one pixel: every byte as (texel * a >> 8) + (pixel *
+// (255 - a) >> 8), with 255 for a in the top byte's texel term; alpha 0 keeps
+// the pixel and 255 takes the texel.
+uint32_t BlendPixel(uint32_t pixel, uint32_t texel);
+// One row: `count` texels over `count` pixels, as BlendPixel each.
 void BlendRow(uint32_t* pixels, const uint32_t* texels, int count);
