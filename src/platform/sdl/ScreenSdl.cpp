@@ -115,11 +115,12 @@ void ScaleInto(SDL_Surface* surface, const PixelRows& src, const FitRect& fit, b
 }
 
 // The software renderer draws into the window's own surface. Its scaled copy
-// is slow (bilinear above all), so a scaled frame is read out and scaled into
-// the surface by our own loops instead: the whole frame, or only the parts
-// that changed (`parts`, frame pixels; the frame read before is kept for the
-// rest), their window rectangles added to `sent`. False if that cannot be
-// done here (the caller then lets SDL copy the whole frame).
+// is slow (bilinear above all), so a scaled frame is scaled into the surface
+// by our own loops instead: the whole frame, or only the parts that changed
+// (`parts`, frame pixels), their window rectangles added to `sent`. A frame in
+// memory of ours is scaled from where it lies; a texture is read out first
+// (only its changed parts, the frame read before kept for the rest). False if
+// that cannot be done here (the caller then lets SDL copy the whole frame).
 bool PresentScaledInSoftware(SdlWindowContext& context, FrameSource source, const FitRect& fit,
                              bool smooth, const std::vector<SDL_Rect>* parts,
                              std::vector<SDL_Rect>* sent) {
