@@ -132,13 +132,10 @@ void Shutdown() {
 ModuleHandle g_hInstance = nullptr;
 CursorHandle g_hCursor = nullptr;
 
-bool RunLoopPass(FramePacer& pacer, int* exitCode) {
-    pacer.WaitForFrame();
-    return RunDueSteps(pacer, exitCode);
-}
+namespace {
 
-bool RunDueSteps(FramePacer& pacer, int* exitCode) {
-    pacer.StartFrame();
+// The steps of a frame the pacer has started, until it has no more.
+bool RunStartedFrame(FramePacer& pacer, int* exitCode) {
     for (;;) {
         // The message comes before the step's clock is read, as before a frame.
         Msg msg;
@@ -173,6 +170,18 @@ bool RunDueSteps(FramePacer& pacer, int* exitCode) {
             return false;
         }
     }
+}
+
+}  // namespace
+
+bool RunLoopPass(FramePacer& pacer, int* exitCode) {
+    pacer.WaitForFrame();  // starts the frame
+    return RunStartedFrame(pacer, exitCode);
+}
+
+bool RunDueSteps(FramePacer& pacer, int* exitCode) {
+    pacer.StartFrame();
+    return RunStartedFrame(pacer, exitCode);
 }
 
 int WinMain(ModuleHandle hInstance, ModuleHandle /*hPrevInstance*/, const char* /*cmdLine*/,
