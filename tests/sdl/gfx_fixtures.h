@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -162,6 +163,15 @@ Bytes Dxt(int w, int h, const Texels& t, int kind);
 // The offscreen device with the game's states: orthographic 640 x 480
 // projection, identity view and world, source-alpha blending, texture alpha
 // times vertex alpha, no lighting.
+// The score's text font: bold Courier New, 16 pixels high.
+inline FontDesc ScoreFont() {
+    FontDesc desc;
+    desc.height = -16;
+    desc.weight = 700;
+    std::strcpy(desc.faceName, "Courier New");
+    return desc;
+}
+
 class OffscreenDevice {
 public:
     OffscreenDevice();

@@ -310,10 +310,7 @@ TEST_F(RenderTest, NoTextureDrawsTheVertexColour) {
 }
 
 TEST_F(RenderTest, TextFontDrawsRedCourierInsideItsRectangle) {
-    FontDesc desc;
-    desc.height = -16;
-    desc.weight = 700;
-    std::strcpy(desc.faceName, "Courier New");
+    const FontDesc desc = ScoreFont();
     GfxFont* font = nullptr;
     ASSERT_EQ(CreateFontIndirect(gfx.device(), &desc, &font), S_OK_STATUS);
     auto redPixels = [](const OffscreenFrame& f, int x0, int x1, int y0, int y1) {
@@ -363,10 +360,7 @@ TEST_F(RenderTest, TextFontDrawsRedCourierInsideItsRectangle) {
 TEST_F(RenderTest, TextKeepsItsColourOverAThinDarkOutline) {
     // The score reads on the light and the dark parts of the scene: every glyph
     // keeps its red and is ringed by a dark line one pixel wide.
-    FontDesc desc;
-    desc.height = -16;
-    desc.weight = 700;
-    std::strcpy(desc.faceName, "Courier New");
+    const FontDesc desc = ScoreFont();
     GfxFont* font = nullptr;
     ASSERT_EQ(CreateFontIndirect(gfx.device(), &desc, &font), S_OK_STATUS);
     Rect score{100, 2, 280, 30};
@@ -413,10 +407,7 @@ TEST_F(RenderTest, TextInAnyColourAfterAnotherDrawsAsAFreshFontDoes) {
     // Glyphs are kept in the colour they were last drawn in: drawn in
     // another colour, and then in the first again, the text is what a font
     // that never drew another colour draws.
-    FontDesc desc;
-    desc.height = -16;
-    desc.weight = 700;
-    std::strcpy(desc.faceName, "Courier New");
+    const FontDesc desc = ScoreFont();
     auto draw = [&](GfxFont* font, uint32_t colour) {
         Rect score{100, 2, 280, 30};
         return gfx.Frame(0xFF406080, [&] {

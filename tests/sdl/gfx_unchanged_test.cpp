@@ -43,10 +43,7 @@ protected:
         ASSERT_TRUE(pictures_[0] != nullptr && pictures_[1] != nullptr && top_ != nullptr);
         quad_ = gfx_.Quad(64, 64);
         topQuad_ = gfx_.Quad(32, 32);
-        FontDesc desc;
-        desc.height = -16;
-        desc.weight = 700;
-        std::strcpy(desc.faceName, "Courier New");
+        const FontDesc desc = ScoreFont();
         ASSERT_EQ(CreateFontIndirect(gfx_.device(), &desc, &font_), S_OK_STATUS);
     }
     void TearDown() override {
