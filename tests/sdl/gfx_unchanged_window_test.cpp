@@ -56,18 +56,7 @@ protected:
             system_->Release();
         }
         SdlShutdownGraphics();
-        if (context_ != nullptr && context_->renderer != nullptr) {
-            SDL_DestroyRenderer(context_->renderer);
-            context_->renderer = nullptr;
-            context_->boxFrame = nullptr;
-            context_->lastFrame = nullptr;
-        }
-        SdlCloseDialogFonts();
-        // The window ends with the test, as in the other window tests: a
-        // window left open would be the next test's main window.
-        UninstallSdlWindowSystem();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        TheSettings() = RunSettings{};
+        CloseTestWindows();
     }
 
     virtual void Configure() {}

@@ -11,6 +11,7 @@
 #include "sdl/InputSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlShared.h"
+#include "support/game_window.h"
 
 namespace {
 
@@ -105,12 +106,7 @@ protected:
         if (system != nullptr) {
             system->Release();
         }
-        // No window outlives the test: a window left open without the focus
-        // makes SDL drop the gamepads' input, and its size would go into the
-        // next test's settings when it closes.
-        UninstallSdlWindowSystem();
-        TheSettings() = RunSettings{};
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        CloseTestWindows();
     }
 
     void Motion(int dx, int dy) {

@@ -54,17 +54,7 @@ protected:
         SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
         Pump();
     }
-    void TearDown() override {
-        if (context_ != nullptr && context_->renderer != nullptr) {
-            SDL_DestroyRenderer(context_->renderer);
-            context_->renderer = nullptr;
-            context_->boxFrame = nullptr;
-        }
-        SdlCloseDialogFonts();
-        UninstallSdlWindowSystem();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        TheSettings() = RunSettings{};
-    }
+    void TearDown() override { CloseTestWindows(); }
 
     // The window's events reach the window system as in the game's loop.
     void Pump() {

@@ -38,17 +38,7 @@ protected:
     }
     void TearDown() override {
         RemoveModalIdle();
-        if (context_ != nullptr && context_->renderer != nullptr) {
-            SDL_DestroyRenderer(context_->renderer);
-            context_->renderer = nullptr;
-            context_->boxFrame = nullptr;
-        }
-        SdlCloseDialogFonts();
-        // The window ends with the test; the size it leaves in the settings
-        // is thrown away with them.
-        UninstallSdlWindowSystem();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        TheSettings() = RunSettings{};
+        CloseTestWindows();
     }
 
     void Click(int x, int y) {

@@ -18,6 +18,7 @@
 #include "sdl/DialogSdl.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/WindowSdl.h"
+#include "support/game_window.h"
 #include "support/modal_idle.h"
 #include "support/sdl_events.h"
 
@@ -180,16 +181,7 @@ protected:
     }
     void TearDown() override {
         RemoveModalIdle();
-        if (context != nullptr && context->renderer != nullptr) {
-            SDL_DestroyRenderer(context->renderer);
-            context->renderer = nullptr;
-        }
-        SdlCloseDialogFonts();
-        // The windows end with the test (their sizes go into the settings,
-        // which are put back as the next test expects them).
-        UninstallSdlWindowSystem();
-        TheSettings() = RunSettings{};
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        CloseTestWindows();
     }
     intptr_t RunNameDialog() {
         return Win().DialogBoxParam(nullptr, NameTemplate(), window, NameProc, 0);

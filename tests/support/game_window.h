@@ -5,7 +5,12 @@
 // client area, and shown.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "app/Settings.h"
 #include "platform/Window.h"
+#include "sdl/DialogSdl.h"
+#include "sdl/SdlPlatform.h"
 #include "sdl/WindowSdl.h"
 #include "support/game_start.h"
 
@@ -21,4 +26,16 @@ inline WindowHandle OpenGameWindow(WindowProc proc) {
     }
     Win().ShowWindow(window, SW_SHOW);
     return window;
+}
+
+// Ends a test's windows as the program ends them: the dialog fonts, then the
+// window system, which closes every window with its renderers. No window
+// outlives the test (a window left open would be the next test's main window,
+// or keep SDL from giving the gamepads' input); the settings its size went
+// into, and SDL's waiting events, are put back and thrown away.
+inline void CloseTestWindows() {
+    SdlCloseDialogFonts();
+    UninstallSdlWindowSystem();
+    TheSettings() = RunSettings{};
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
